@@ -1,0 +1,66 @@
+// Turns the bytes a terminal sends into PC keyboard and mouse events: keys as BIOS (ASCII, scan)
+// pairs with the modifiers that came with them, mouse reports as cells and button states, and
+// the terminal's answers to our queries. No file descriptors and no clock of its own: the caller
+// passes the time, so a lone Escape can be told from an Alt prefix without ever blocking.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keyboard_bios.h"
+
+namespace okapi::platform::host {
+
+// Modifier bits, the same as the BIOS keyboard flags byte (0040:0017).
+constexpr uint8_t kModShift = 0x02;  // left Shift
+constexpr uint8_t kModCtrl = 0x04;
+constexpr uint8_t kModAlt = 0x08;
+
+struct InputEvent {
+  enum class Kind {
+    kKey,        // `key` typed, with `modifiers` held
+    kModifiers,  // kitty protocol: `modifiers` is now the set of modifier keys held
+    kAltTap,     // F10 outside the kitty protocol: stands for pressing and releasing Alt alone
+    kMouse,      // pointer at (`row`, `column`), 1-based, with `buttons` (bit 0 left, 1 right,
+                 // 2 middle) now down; `modifiers` as reported
+    kKittySupported,     // the terminal answered the kitty keyboard query
+    kDeviceAttributes,   // the terminal answered the primary device attributes request (DA1)
+  };
+  Kind kind = Kind::kKey;
+  KeyPair key;
+  uint8_t modifiers = 0;
+  int row = 0;
+  int column = 0;
+  uint16_t buttons = 0;
+  bool operator==(const InputEvent&) const = default;
+};
+
+class InputDecoder {
+ public:
+  // Time after which an Escape not followed by more bytes is a lone Escape key.
+  static constexpr uint64_t kEscapeDelayMs = 25;
+
+  // Decodes `bytes` that arrived at `now_ms`, appending the complete events to `out`. An
+  // incomplete sequence at the end is kept for the next call.
+  void Feed(std::string_view bytes, uint64_t now_ms, std::vector<InputEvent>& out);
+  // Called when no bytes arrived: a pending Escape older than kEscapeDelayMs becomes the
+  // Escape key (and any other stale partial sequence is dropped).
+  void Flush(uint64_t now_ms, std::vector<InputEvent>& out);
+  // True while bytes are held back waiting for the rest of a sequence; the caller then polls
+  // again within kEscapeDelayMs.
+  bool Pending() const { return !pending_.empty(); }
+
+  // With the kitty keyboard protocol on, Escape is sent as a sequence, so a lone ESC byte is
+  // the Escape key at once, and modifier keys report their own press and release.
+  void SetKittyProtocol(bool on) { kitty_ = on; }
+
+ private:
+  std::string pending_;
+  uint64_t pending_since_ms_ = 0;
+  bool kitty_ = false;
+  uint16_t mouse_buttons_ = 0;
+};
+
+}  // namespace okapi::platform::host

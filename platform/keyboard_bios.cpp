@@ -1,0 +1,61 @@
+#include "platform/keyboard_bios.h"
+
+#include "platform/bios_data_area.h"
+
+namespace okapi::platform {
+
+namespace {
+constexpr uint32_t kBda = Linear(bda::kSegment, 0);
+
+uint16_t Next(uint16_t offset) {
+  offset = static_cast<uint16_t>(offset + 2);
+  return offset >= bda::kKeyboardBufferEnd ? bda::kKeyboardBuffer : offset;
+}
+}  // namespace
+
+void KeyboardBios::Boot() {
+  memory_.SetWord(kBda + bda::kKeyboardHead, bda::kKeyboardBuffer);
+  memory_.SetWord(kBda + bda::kKeyboardTail, bda::kKeyboardBuffer);
+  memory_.SetWord(kBda + bda::kKeyboardBufferStartPtr, bda::kKeyboardBuffer);
+  memory_.SetWord(kBda + bda::kKeyboardBufferEndPtr, bda::kKeyboardBufferEnd);
+  memory_.Byte(kBda + bda::kKeyboardFlags) = 0;
+  memory_.Byte(kBda + bda::kKeyboardFlags2) = 0;
+}
+
+std::optional<KeyPair> KeyboardBios::Check() {
+  Service();
+  const uint16_t head = memory_.Word(kBda + bda::kKeyboardHead);
+  if (head == memory_.Word(kBda + bda::kKeyboardTail)) return std::nullopt;
+  const uint16_t word = memory_.Word(kBda + head);
+  return KeyPair{static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8)};
+}
+
+std::optional<KeyPair> KeyboardBios::Take() {
+  auto key = Check();
+  if (key) {
+    memory_.SetWord(kBda + bda::kKeyboardHead, Next(memory_.Word(kBda + bda::kKeyboardHead)));
+  }
+  return key;
+}
+
+bool KeyboardBios::Store(KeyPair key) {
+  const uint16_t tail = memory_.Word(kBda + bda::kKeyboardTail);
+  const uint16_t next = Next(tail);
+  if (next == memory_.Word(kBda + bda::kKeyboardHead)) return false;
+  memory_.SetWord(kBda + tail, static_cast<uint16_t>((key.scan << 8) | key.ascii));
+  memory_.SetWord(kBda + bda::kKeyboardTail, next);
+  return true;
+}
+
+int KeyboardBios::Count() {
+  const int head = memory_.Word(kBda + bda::kKeyboardHead);
+  const int tail = memory_.Word(kBda + bda::kKeyboardTail);
+  const int bytes = tail - head;
+  return (bytes < 0 ? bytes + (bda::kKeyboardBufferEnd - bda::kKeyboardBuffer) : bytes) / 2;
+}
+
+uint8_t KeyboardBios::Flags() { return memory_.Byte(kBda + bda::kKeyboardFlags); }
+
+void KeyboardBios::SetFlags(uint8_t flags) { memory_.Byte(kBda + bda::kKeyboardFlags) = flags; }
+
+}  // namespace okapi::platform

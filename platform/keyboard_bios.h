@@ -1,0 +1,51 @@
+// INT 16h over the BIOS keyboard buffer: a ring of 16 words at 0040:001E-003D with head and tail
+// offsets at 0040:001A and 0040:001C, one word per key (ASCII code low byte, scan code high byte).
+// The machine's keyboard hardware (terminal or test script) puts keys in with Store.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "platform/memory.h"
+
+namespace okapi::platform {
+
+struct KeyPair {
+  uint8_t ascii = 0;
+  uint8_t scan = 0;
+  bool operator==(const KeyPair&) const = default;
+};
+
+class KeyboardBios {
+ public:
+  explicit KeyboardBios(Memory& memory) : memory_(memory) {}
+
+  void Boot();  // empty buffer, flags clear
+
+  // 01h: the next key without removing it, or nothing.
+  std::optional<KeyPair> Check();
+  // 00h without the wait: removes and returns the next key, or nothing. The program's own
+  // "wait for a key" loops call the machine between tries.
+  std::optional<KeyPair> Take();
+
+  // Keyboard interrupt side: appends a key; false (the PC beeps) when the buffer is full.
+  bool Store(KeyPair key);
+  int Count();
+
+  uint8_t Flags();
+  void SetFlags(uint8_t flags);
+
+  // The machine's interrupts, run before each program call that reads input so that what has
+  // arrived meanwhile is there to be read.
+  void SetServiceHook(std::function<void()> hook) { service_ = std::move(hook); }
+
+ private:
+  void Service() const {
+    if (service_) service_();
+  }
+  std::function<void()> service_;
+  Memory& memory_;
+};
+
+}  // namespace okapi::platform

@@ -1,0 +1,104 @@
+// The stand-in PC that everything above the platform layer runs on. The memory image, the video
+// BIOS, the keyboard BIOS and the mouse driver behave the same on every machine; what differs
+// between the real host (terminal, host clock) and the scriptable fake for tests are the virtual
+// members: I/O ports, DOS answers and the "interrupts" that bring in input and time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "platform/keyboard_bios.h"
+#include "platform/memory.h"
+#include "platform/mouse_driver.h"
+#include "platform/video_bios.h"
+
+namespace okapi::platform {
+
+struct DosDate {  // INT 21h AH=2Ah
+  uint16_t cx_year;
+  uint8_t dh_month;
+  uint8_t dl_day;
+  uint8_t al_weekday;
+};
+
+struct DosTime {  // INT 21h AH=2Ch
+  uint8_t ch_hour;
+  uint8_t cl_minute;
+  uint8_t dh_second;
+  uint8_t dl_hundredths;
+};
+
+struct DosVersionRegs {  // INT 21h AH=30h
+  uint8_t al_major;
+  uint8_t ah_minor;
+};
+
+// What DOS hands an INT 24h handler, and the handler's answer.
+struct CriticalError {
+  uint8_t ah_info = 0;       // bit 7 clear: disk error; bits 1-2: area; bit 0: writing
+  uint8_t al_drive = 0;      // 0 = A
+  uint16_t di_error = 0;     // low byte: 0 write protect, 2 not ready, ...
+};
+enum CriticalAction : uint8_t { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
+
+class Machine {
+ public:
+  // Where the machine's own routines sit: DOS's default INT 24h handler and the BIOS's
+  // do-nothing interrupt return that empty vectors point to.
+  static constexpr FarPtr kDosCriticalHandler{0x0070, 0x0100};
+  static constexpr FarPtr kBiosIret{0xF000, 0xFF53};
+  static constexpr FarPtr kMouseDriverEntry{0xC800, 0x0010};
+
+  Machine();
+  virtual ~Machine() = default;
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Memory memory;
+  VideoBios video{memory};
+  KeyboardBios keyboard{memory};
+  MouseDriver mouse;
+
+  // I/O ports and the interrupt flag.
+  virtual uint8_t In(uint16_t port) = 0;
+  virtual void Out(uint16_t port, uint8_t value) = 0;
+  virtual void DisableInterrupts() {}
+  virtual void EnableInterrupts() {}
+
+  // DOS, INT 21h.
+  virtual DosDate GetDate() = 0;        // 2Ah
+  virtual DosTime GetTime() = 0;        // 2Ch
+  virtual DosVersionRegs GetVersion() = 0;  // 30h
+  FarPtr GetVector(uint8_t number);             // 35h
+  void SetVector(uint8_t number, FarPtr address);  // 25h
+
+  // Lets the machine's interrupts run: keyboard and mouse input arrive, the tick counter moves
+  // on, and the display shows video memory. Runs on its own whenever a program reads the
+  // keyboard or timer bytes of the BIOS data area, and from every keyboard or mouse call.
+  virtual void ServiceInterrupts() = 0;
+  // A program is about to read an input byte of the BIOS data area (keyboard flags, buffer or
+  // ticks) at this linear address. By default the interrupts run first.
+  virtual void OnInputRead(uint32_t linear);
+
+  // A program's own interrupt handler lives at a far address; the machine calls it when its
+  // vector points there. The critical-error handler is the only one this system installs.
+  using CriticalHandler = std::function<CriticalAction(const CriticalError&)>;
+  void InstallRoutine(FarPtr address, CriticalHandler handler);
+  void RemoveRoutine(FarPtr address);
+  // A device failed inside a DOS request: DOS calls whatever INT 24h points at.
+  CriticalAction RaiseCriticalError(const CriticalError& error);
+
+ protected:
+  // Puts the BIOS data area, interrupt vectors, video, keyboard and mouse in their power-on
+  // state. Call after the configuration (adapter, mouse) is settled.
+  void Boot(bool mouse_installed);
+  // DOS's own answer to a critical error when no program handler is installed: on a PC it
+  // prompts "Abort, Retry, Fail?"; each machine decides what stands in for the prompt.
+  virtual CriticalAction DosCriticalPrompt(const CriticalError& error) = 0;
+
+ private:
+  std::map<uint32_t, CriticalHandler> routines_;
+};
+
+}  // namespace okapi::platform

@@ -1,0 +1,42 @@
+// Screen output primitives: text, attributes, blanks and frames written straight into text video
+// memory by 1-based row and column, and rectangles saved to and restored from caller buffers.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/machine.h"
+#include "probes/display_adapter.h"
+#include "ui/mouse.h"
+
+namespace okapi::ui {
+
+class Screen {
+ public:
+  Screen(platform::Machine& machine, probes::DisplayAdapter& adapter, Mouse& mouse)
+      : machine_(machine), adapter_(adapter), mouse_(mouse) {}
+
+  void PrintAt(std::string_view text, int16_t row, int16_t col, int16_t attr);
+  void PrintAtCursor(std::string_view text, int16_t attr);
+  void FillAttr(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t attr);
+  void ClearRect(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t attr);
+  void DrawBox(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t style, int16_t attr);
+  void ScreenSave(int16_t r1, int16_t c1, int16_t r2, int16_t c2, std::span<int16_t> buffer);
+  void ScreenRestore(int16_t r1, int16_t c1, int16_t r2, int16_t c2,
+                     std::span<const int16_t> buffer);
+  void VideoState(int16_t& mode, int16_t& page, int16_t& page_size, int16_t& rows,
+                  int16_t& columns);
+  void PokeByte(uint8_t character, uint16_t offset);
+  void PokeCell(uint16_t cell, uint16_t offset);
+
+ private:
+  platform::Machine& machine_;
+  probes::DisplayAdapter& adapter_;
+  Mouse& mouse_;
+};
+
+int16_t CellCount(int16_t r1, int16_t c1, int16_t r2, int16_t c2);
+void SplitAttr(int16_t attr, int16_t& fg, int16_t& bg);
+
+}  // namespace okapi::ui
