@@ -23,6 +23,8 @@ class DisplayAdapter {
   uint16_t RetracePort = 0;
 
  private:
+  int16_t Probe();
+
   platform::Machine& machine_;
   int16_t AdapterResult = 0;
 };

@@ -31,6 +31,24 @@ class Screen {
   void PokeCell(uint16_t cell, uint16_t offset);
 
  private:
+  // Where cell (1, 1) of the addressed page starts, and the bytes of one row, as the BIOS says.
+  struct Layout {
+    int32_t page_offset;
+    int32_t row_bytes;
+    int32_t Cell(int32_t row, int32_t col) const {
+      return page_offset + (row - 1) * row_bytes + 2 * (col - 1);
+    }
+  };
+  Layout PageLayout(bool active_page);
+  void EnsureAdapter();
+  void WaitForRetrace();
+  void StoreByte(int32_t offset, uint8_t value);
+  void StoreWord(int32_t offset, uint16_t value);
+  bool LoadWord(int32_t offset, uint16_t& value);
+  // Stores the character with attr, or the character alone when attr is 255.
+  void Put(int32_t offset, uint8_t character, int16_t attr);
+  void WriteRun(int32_t start, std::string_view text, int16_t attr);
+
   platform::Machine& machine_;
   probes::DisplayAdapter& adapter_;
   Mouse& mouse_;
