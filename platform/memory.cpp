@@ -23,9 +23,13 @@ Memory::Memory() : bytes_(kSize, 0) {}
 
 void Memory::BeforeRead(uint32_t linear, uint32_t size) {
   if (input_hook_ && !in_hook_ && IsInputByte(linear, size)) {
+    // Cleared on every way out, a throwing hook included, so the next read runs it again.
+    struct Reentry {
+      bool& flag;
+      ~Reentry() { flag = false; }
+    } reentry{in_hook_};
     in_hook_ = true;
     input_hook_(linear);
-    in_hook_ = false;
   }
 }
 
