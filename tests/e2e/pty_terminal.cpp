@@ -1,0 +1,627 @@
+#include "tests/e2e/pty_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+namespace okapi::e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A control sequence introducer sequence: ESC [ leader? params intermediates? final.
+struct Csi {
+  char leader = 0;  // one of < = > ? or 0
+  std::string params;
+  char final_byte = 0;
+  size_t end = 0;  // index just past the final byte
+};
+
+enum class CsiParse { kComplete, kIncomplete, kNotCsi };
+
+// Parses the sequence starting at `pos`, which holds an ESC.
+CsiParse ParseCsi(std::string_view s, size_t pos, Csi& out) {
+  if (pos + 1 >= s.size()) return CsiParse::kIncomplete;
+  if (s[pos + 1] != '[') return CsiParse::kNotCsi;
+  size_t i = pos + 2;
+  out = Csi{};
+  if (i < s.size() && std::strchr("<=>?", s[i]) != nullptr && s[i] != 0) out.leader = s[i++];
+  while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';' || s[i] == ':')) {
+    out.params += s[i++];
+  }
+  while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+  if (i >= s.size()) return CsiParse::kIncomplete;
+  if (s[i] < 0x40 || s[i] > 0x7E) return CsiParse::kNotCsi;
+  out.final_byte = s[i];
+  out.end = i + 1;
+  return CsiParse::kComplete;
+}
+
+// The numbers of a parameter string; an empty parameter reads as `missing`. Sub-parameters
+// (after ':') are dropped.
+std::vector<int> Params(const std::string& params, int missing) {
+  std::vector<int> out;
+  size_t start = 0;
+  while (start <= params.size()) {
+    size_t stop = params.find(';', start);
+    if (stop == std::string::npos) stop = params.size();
+    std::string field = params.substr(start, stop - start);
+    field = field.substr(0, field.find(':'));
+    out.push_back(field.empty() ? missing : std::atoi(field.c_str()));
+    start = stop + 1;
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The 16 colours of the PC text palette, in PC order, for colours sent as RGB or as one of the
+// 240 extended indices.
+constexpr uint8_t kPcPalette[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+
+int NearestPcColour(int r, int g, int b) {
+  int best = 0;
+  int best_distance = 1 << 30;
+  for (int i = 0; i < 16; ++i) {
+    int dr = r - kPcPalette[i][0], dg = g - kPcPalette[i][1], db = b - kPcPalette[i][2];
+    int distance = dr * dr + dg * dg + db * db;
+    if (distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+int PcColour(const VTermScreen* screen, VTermColor colour, bool foreground) {
+  if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return 7;
+  if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
+  if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
+    return PcColourOfAnsi(colour.indexed.idx);
+  }
+  vterm_screen_convert_color_to_rgb(screen, &colour);
+  return NearestPcColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+}
+
+int SettermpropCallback(VTermProp prop, VTermValue* value, void* user) {
+  if (prop == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(user) = value->boolean != 0;
+  return 1;
+}
+
+void DiscardOutput(const char*, size_t, void*) {}
+
+// Modes whose start value in a terminal is "set"; every other private mode starts reset.
+bool ModeStartsSet(int mode) {
+  return mode == 7 || mode == 25;
+}
+
+// Modes whose start value differs between terminals; a program may leave them as it likes.
+bool ModeUnchecked(int mode) {
+  return mode == 12;
+}
+
+int ModifierParam(bool shift, bool alt) {
+  return 1 + (shift ? 1 : 0) + (alt ? 2 : 0);
+}
+
+}  // namespace
+
+int PcColourOfAnsi(int ansi) {
+  static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kMap[ansi & 7] + (ansi & 8);
+}
+
+std::vector<std::string> UnrestoredTerminalState(std::string_view raw) {
+  std::map<int, bool> modes;
+  int kitty_depth = 0;
+  for (size_t pos = raw.find('\x1b'); pos != std::string_view::npos;
+       pos = raw.find('\x1b', pos + 1)) {
+    Csi csi;
+    if (ParseCsi(raw, pos, csi) != CsiParse::kComplete) continue;
+    if (csi.leader == '?' && (csi.final_byte == 'h' || csi.final_byte == 'l')) {
+      for (int mode : Params(csi.params, 0)) modes[mode] = csi.final_byte == 'h';
+    } else if (csi.leader == '>' && csi.final_byte == 'u') {
+      ++kitty_depth;
+    } else if (csi.leader == '<' && csi.final_byte == 'u') {
+      kitty_depth = std::max(0, kitty_depth - std::max(1, Params(csi.params, 1)[0]));
+    }
+    pos = csi.end - 1;
+  }
+  std::vector<std::string> left;
+  for (const auto& [mode, set] : modes) {
+    if (!ModeUnchecked(mode) && set != ModeStartsSet(mode)) {
+      left.push_back("private mode ?" + std::to_string(mode) + (set ? " set" : " reset"));
+    }
+  }
+  if (kitty_depth > 0) {
+    left.push_back(std::to_string(kitty_depth) + " kitty keyboard flags pushed, not popped");
+  }
+  return left;
+}
+
+PtyTerminal::PtyTerminal(PtyOptions options)
+    : options_(std::move(options)), rows_(options_.rows), cols_(options_.cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(cols_);
+  size.ws_xpixel = static_cast<unsigned short>(cols_ * 8);
+  size.ws_ypixel = static_cast<unsigned short>(rows_ * 16);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  }
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  tcgetattr(slave_, &initial_termios_);
+
+  int err_pipe[2] = {-1, -1};
+  if (options_.stderr_to == Stream::kPipe && pipe2(err_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  }
+
+  vt_ = vterm_new(rows_, cols_);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, DiscardOutput, nullptr);
+  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
+  screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks kCallbacks = {nullptr, nullptr, nullptr, SettermpropCallback,
+                                                  nullptr, nullptr, nullptr, nullptr};
+  vterm_screen_set_callbacks(screen_, &kCallbacks, &cursor_visible_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+
+  std::vector<char*> argv;
+  for (std::string& arg : options_.argv) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    int null_fd = open("/dev/null", O_RDWR);
+    dup2(options_.stdin_to == Stream::kTerminal ? slave_ : null_fd, STDIN_FILENO);
+    dup2(options_.stdout_to == Stream::kTerminal ? slave_ : null_fd, STDOUT_FILENO);
+    dup2(options_.stderr_to == Stream::kTerminal ? slave_
+         : options_.stderr_to == Stream::kPipe   ? err_pipe[1]
+                                                 : null_fd,
+         STDERR_FILENO);
+    setenv("TERM", options_.term.c_str(), 1);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGWINCH, SIGCHLD}) {
+      signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (err_pipe[1] >= 0) close(err_pipe[1]);
+  err_pipe_ = err_pipe[0];
+  if (err_pipe_ >= 0) fcntl(err_pipe_, F_SETFL, fcntl(err_pipe_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    Reap(0);
+  }
+  if (err_pipe_ >= 0) close(err_pipe_);
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+  if (vt_ != nullptr) vterm_free(vt_);
+}
+
+void PtyTerminal::Reap(int options) {
+  if (status_ || pid_ <= 0) return;
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid_, &status, options);
+  } while (r < 0 && errno == EINTR);
+  if (r != pid_) return;
+  ExitStatus exit;
+  exit.exited = WIFEXITED(status);
+  exit.code = exit.exited ? WEXITSTATUS(status) : 0;
+  exit.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  status_ = exit;
+}
+
+bool PtyTerminal::Running() {
+  Reap(WNOHANG);
+  return !status_;
+}
+
+bool PtyTerminal::ReadAvailable(Millis wait) {
+  pollfd fds[2] = {{master_, POLLIN, 0}, {err_pipe_, POLLIN, 0}};
+  int count = err_pipe_ >= 0 ? 2 : 1;
+  int ready;
+  do {
+    ready = poll(fds, count, static_cast<int>(std::max<int64_t>(0, wait.count())));
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return false;
+  bool got = false;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    got = true;
+  }
+  if (err_pipe_ >= 0) {
+    for (;;) {
+      ssize_t n = read(err_pipe_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      err_.append(buffer, static_cast<size_t>(n));
+      got = true;
+    }
+  }
+  return got;
+}
+
+void PtyTerminal::Feed(std::string_view bytes) {
+  raw_.append(bytes);
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+  AnswerQueries();
+}
+
+// Looks at the control sequences that arrived since the last call: answers the queries the
+// options ask for and follows the kitty keyboard flags. A sequence cut off at the end of the
+// output is looked at again once the rest has come.
+void PtyTerminal::AnswerQueries() {
+  while (scanned_ < raw_.size()) {
+    size_t pos = raw_.find('\x1b', scanned_);
+    if (pos == std::string::npos) {
+      scanned_ = raw_.size();
+      break;
+    }
+    Csi csi;
+    CsiParse result = ParseCsi(raw_, pos, csi);
+    if (result == CsiParse::kIncomplete) {
+      scanned_ = pos;
+      break;
+    }
+    if (result == CsiParse::kNotCsi) {
+      scanned_ = pos + 1;
+      continue;
+    }
+    scanned_ = csi.end;
+    bool kitty = options_.replies == TerminalReplies::kKittyKeyboard;
+    bool da1 = kitty || options_.replies == TerminalReplies::kDeviceAttributes;
+    if (csi.final_byte == 'c' && csi.leader == 0 && (csi.params.empty() || csi.params == "0")) {
+      if (da1) Send("\x1b[?62c");
+    } else if (csi.final_byte == 'u' && kitty) {
+      if (csi.leader == '?' && csi.params.empty()) {
+        Send("\x1b[?" + std::to_string(KittyFlags()) + "u");
+      } else if (csi.leader == '>') {
+        kitty_flags_.push_back(Params(csi.params, 0)[0]);
+      } else if (csi.leader == '<') {
+        int n = std::max(1, Params(csi.params, 1)[0]);
+        kitty_flags_.resize(kitty_flags_.size() - std::min<size_t>(n, kitty_flags_.size()));
+      } else if (csi.leader == '=') {
+        std::vector<int> p = Params(csi.params, 1);
+        int flags = p[0];
+        int mode = p.size() > 1 ? p[1] : 1;
+        if (kitty_flags_.empty()) kitty_flags_.push_back(0);
+        int& top = kitty_flags_.back();
+        top = mode == 1 ? flags : mode == 2 ? (top | flags) : (top & ~flags);
+      }
+    }
+  }
+}
+
+bool PtyTerminal::WaitFor(const std::function<bool(const PtyTerminal&)>& predicate,
+                          Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (predicate(*this)) return true;
+    auto left = std::chrono::ceil<Millis>(deadline - Clock::now());
+    if (left <= Millis(0)) return false;
+    if (!ReadAvailable(std::min(left, Millis(50))) && !Running()) {
+      // The program has ended; read what it wrote last, then nothing more can change.
+      while (ReadAvailable(Millis(0))) {
+      }
+      return predicate(*this);
+    }
+  }
+}
+
+bool PtyTerminal::WaitForText(int row, int col, std::string_view text, Millis timeout) {
+  const std::string wanted(text);
+  const int cells = static_cast<int>(
+      std::count_if(wanted.begin(), wanted.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  return WaitFor([&](const PtyTerminal& t) { return t.CellText(row, col, cells) == wanted; },
+                 timeout);
+}
+
+void PtyTerminal::Drain(Millis duration) {
+  const auto deadline = Clock::now() + duration;
+  for (;;) {
+    auto left = std::chrono::ceil<Millis>(deadline - Clock::now());
+    if (left <= Millis(0)) return;
+    ReadAvailable(left);
+  }
+}
+
+std::optional<ExitStatus> PtyTerminal::WaitExit(Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (!Running()) {
+      while (ReadAvailable(Millis(0))) {
+      }
+      return status_;
+    }
+    auto left = std::chrono::ceil<Millis>(deadline - Clock::now());
+    if (left <= Millis(0)) return std::nullopt;
+    ReadAvailable(std::min(left, Millis(10)));
+  }
+}
+
+Cell PtyTerminal::CellAt(int row, int col) const {
+  Cell cell;
+  VTermScreenCell vc;
+  if (row < 1 || row > rows_ || col < 1 || col > cols_ ||
+      vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &vc) == 0) {
+    cell.chars = U"?";
+    return cell;
+  }
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i] != 0; ++i) {
+    cell.chars += static_cast<char32_t>(vc.chars[i]);
+  }
+  if (cell.chars.empty()) cell.chars = U" ";
+  cell.fg = PcColour(screen_, vc.fg, true);
+  cell.bg = PcColour(screen_, vc.bg, false);
+  cell.blink = vc.attrs.blink != 0;
+  cell.reverse = vc.attrs.reverse != 0;
+  cell.bold = vc.attrs.bold != 0;
+  return cell;
+}
+
+std::u32string PtyTerminal::CellChars(int row, int col, int len) const {
+  std::u32string out;
+  for (int i = 0; i < len; ++i) out += CellAt(row, col + i).chars;
+  return out;
+}
+
+std::string PtyTerminal::CellText(int row, int col, int len) const {
+  std::string out;
+  for (char32_t c : CellChars(row, col, len)) AppendUtf8(out, c);
+  return out;
+}
+
+std::string PtyTerminal::RowText(int row) const {
+  return CellText(row, 1, cols_);
+}
+
+bool PtyTerminal::SpanHasColours(int row, int col, int len, int fg, int bg) const {
+  for (int i = 0; i < len; ++i) {
+    Cell cell = CellAt(row, col + i);
+    if (cell.fg != fg || cell.bg != bg) return false;
+  }
+  return true;
+}
+
+int PtyTerminal::CursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+int PtyTerminal::CursorCol() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
+std::string PtyTerminal::ScreenDump() const {
+  std::string out;
+  for (int row = 1; row <= rows_; ++row) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%2d|", row);
+    out += label + RowText(row) + "|\n";
+  }
+  return out;
+}
+
+void PtyTerminal::Send(std::string_view bytes) {
+  const auto deadline = Clock::now() + Millis(2000);
+  while (!bytes.empty() && Clock::now() < deadline) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return;
+    } else {
+      // The program is not reading; keep its output flowing so it can get back to input.
+      ReadAvailable(Millis(5));
+    }
+  }
+}
+
+// A key in the kitty keyboard protocol: CSI code ; modifiers final, and with event types on
+// (flag 2) the release after the press.
+std::string PtyTerminal::KittyKey(int code, int modifiers, char final_byte) const {
+  std::string code_text =
+      code == 1 && final_byte != 'u' && modifiers == 1 ? "" : std::to_string(code);
+  std::string press = "\x1b[" + code_text;
+  if (modifiers != 1) press += ";" + std::to_string(modifiers);
+  press += final_byte;
+  if ((KittyFlags() & 2) == 0) return press;
+  return press + "\x1b[" + std::to_string(code) + ";" + std::to_string(modifiers) + ":3" +
+         final_byte;
+}
+
+void PtyTerminal::SendKey(Key key) {
+  const int flags = KittyFlags();
+  const bool all_keys = (flags & 8) != 0;
+  struct Legacy {
+    const char* bytes;
+    int code;
+    char final_byte;
+  };
+  Legacy legacy{};
+  switch (key) {
+    case Key::kEscape:
+      legacy = {"\x1b", 27, 'u'};
+      break;
+    case Key::kEnter:
+      legacy = {"\r", 13, 'u'};
+      break;
+    case Key::kTab:
+      legacy = {"\t", 9, 'u'};
+      break;
+    case Key::kBackspace:
+      legacy = {"\x7f", 127, 'u'};
+      break;
+    case Key::kUp:
+      legacy = {"\x1b[A", 1, 'A'};
+      break;
+    case Key::kDown:
+      legacy = {"\x1b[B", 1, 'B'};
+      break;
+    case Key::kRight:
+      legacy = {"\x1b[C", 1, 'C'};
+      break;
+    case Key::kLeft:
+      legacy = {"\x1b[D", 1, 'D'};
+      break;
+    case Key::kHome:
+      legacy = {"\x1b[H", 1, 'H'};
+      break;
+    case Key::kEnd:
+      legacy = {"\x1b[F", 1, 'F'};
+      break;
+    case Key::kInsert:
+      legacy = {"\x1b[2~", 2, '~'};
+      break;
+    case Key::kDelete:
+      legacy = {"\x1b[3~", 3, '~'};
+      break;
+    case Key::kPageUp:
+      legacy = {"\x1b[5~", 5, '~'};
+      break;
+    case Key::kPageDown:
+      legacy = {"\x1b[6~", 6, '~'};
+      break;
+    case Key::kF1:
+      legacy = {"\x1bOP", 1, 'P'};
+      break;
+    case Key::kF10:
+      legacy = {"\x1b[21~", 21, '~'};
+      break;
+  }
+  if (flags == 0) {
+    Send(legacy.bytes);
+    return;
+  }
+  // Escape is a sequence once disambiguation is on; Enter, Tab and Backspace only when every
+  // key is reported as a sequence. The other keys are sequences anyway.
+  bool text_like = legacy.final_byte == 'u' && key != Key::kEscape;
+  if (text_like && !all_keys) {
+    Send(legacy.bytes);
+    return;
+  }
+  Send(KittyKey(legacy.code, 1, legacy.final_byte));
+}
+
+void PtyTerminal::SendText(std::string_view text) {
+  if ((KittyFlags() & 8) == 0) {
+    Send(text);
+    return;
+  }
+  for (char c : text) {
+    bool shift = c >= 'A' && c <= 'Z';
+    int code = shift ? c - 'A' + 'a' : static_cast<unsigned char>(c);
+    Send(KittyKey(code, ModifierParam(shift, false), 'u'));
+  }
+}
+
+void PtyTerminal::SendAlt(char letter) {
+  const int flags = KittyFlags();
+  if (flags == 0) {
+    Send(std::string("\x1b") + letter);
+    return;
+  }
+  constexpr int kLeftAlt = 57443;
+  bool shift = letter >= 'A' && letter <= 'Z';
+  int code = shift ? letter - 'A' + 'a' : static_cast<unsigned char>(letter);
+  std::string bytes;
+  if (flags & 8) bytes += "\x1b[" + std::to_string(kLeftAlt) + ";3u";
+  bytes += KittyKey(code, ModifierParam(shift, true), 'u');
+  if ((flags & 8) && (flags & 2)) bytes += "\x1b[" + std::to_string(kLeftAlt) + ";1:3u";
+  Send(bytes);
+}
+
+void PtyTerminal::MousePress(int row, int col, MouseButton button) {
+  Send("\x1b[<" + std::to_string(static_cast<int>(button)) + ";" + std::to_string(col) + ";" +
+       std::to_string(row) + "M");
+}
+
+void PtyTerminal::MouseRelease(int row, int col, MouseButton button) {
+  Send("\x1b[<" + std::to_string(static_cast<int>(button)) + ";" + std::to_string(col) + ";" +
+       std::to_string(row) + "m");
+}
+
+void PtyTerminal::MouseDrag(int row, int col, MouseButton button) {
+  Send("\x1b[<" + std::to_string(32 + static_cast<int>(button)) + ";" + std::to_string(col) + ";" +
+       std::to_string(row) + "M");
+}
+
+void PtyTerminal::MouseMove(int row, int col) {
+  Send("\x1b[<35;" + std::to_string(col) + ";" + std::to_string(row) + "M");
+}
+
+void PtyTerminal::Resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vt_, rows, cols);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  size.ws_xpixel = static_cast<unsigned short>(cols * 8);
+  size.ws_ypixel = static_cast<unsigned short>(rows * 16);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyTerminal::Signal(int sig) {
+  if (Running()) kill(pid_, sig);
+}
+
+termios PtyTerminal::SlaveTermios() const {
+  termios t{};
+  tcgetattr(slave_, &t);
+  return t;
+}
+
+}  // namespace okapi::e2e
