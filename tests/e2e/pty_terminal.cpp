@@ -142,32 +142,53 @@ int PcColourOfAnsi(int ansi) {
   return kMap[ansi & 7] + (ansi & 8);
 }
 
-std::vector<std::string> UnrestoredTerminalState(std::string_view raw) {
+namespace {
+
+// Private modes as the output left them, and the depth of the kitty keyboard flags stack.
+struct TerminalModes {
   std::map<int, bool> modes;
   int kitty_depth = 0;
+};
+
+TerminalModes ModesOf(std::string_view raw) {
+  TerminalModes state;
   for (size_t pos = raw.find('\x1b'); pos != std::string_view::npos;
        pos = raw.find('\x1b', pos + 1)) {
     Csi csi;
     if (ParseCsi(raw, pos, csi) != CsiParse::kComplete) continue;
     if (csi.leader == '?' && (csi.final_byte == 'h' || csi.final_byte == 'l')) {
-      for (int mode : Params(csi.params, 0)) modes[mode] = csi.final_byte == 'h';
+      for (int mode : Params(csi.params, 0)) state.modes[mode] = csi.final_byte == 'h';
     } else if (csi.leader == '>' && csi.final_byte == 'u') {
-      ++kitty_depth;
+      ++state.kitty_depth;
     } else if (csi.leader == '<' && csi.final_byte == 'u') {
-      kitty_depth = std::max(0, kitty_depth - std::max(1, Params(csi.params, 1)[0]));
+      state.kitty_depth = std::max(0, state.kitty_depth - std::max(1, Params(csi.params, 1)[0]));
     }
     pos = csi.end - 1;
   }
+  return state;
+}
+
+}  // namespace
+
+std::vector<std::string> UnrestoredTerminalState(std::string_view raw) {
+  TerminalModes state = ModesOf(raw);
   std::vector<std::string> left;
-  for (const auto& [mode, set] : modes) {
+  for (const auto& [mode, set] : state.modes) {
     if (!ModeUnchecked(mode) && set != ModeStartsSet(mode)) {
       left.push_back("private mode ?" + std::to_string(mode) + (set ? " set" : " reset"));
     }
   }
-  if (kitty_depth > 0) {
-    left.push_back(std::to_string(kitty_depth) + " kitty keyboard flags pushed, not popped");
+  if (state.kitty_depth > 0) {
+    left.push_back(std::to_string(state.kitty_depth) + " kitty keyboard flags pushed, not popped");
   }
   return left;
+}
+
+std::optional<bool> PrivateMode(std::string_view raw, int mode) {
+  TerminalModes state = ModesOf(raw);
+  auto it = state.modes.find(mode);
+  if (it == state.modes.end()) return std::nullopt;
+  return it->second;
 }
 
 PtyTerminal::PtyTerminal(PtyOptions options)

@@ -52,6 +52,7 @@ struct Cell {
   bool blink = false;
   bool reverse = false;
   bool bold = false;
+  bool operator==(const Cell&) const = default;
 };
 
 struct ExitStatus {
@@ -174,5 +175,9 @@ int PcColourOfAnsi(int ansi);
 // (alternate screen, mouse reporting, hidden cursor, ...) not back at a terminal's start values
 // and kitty keyboard flags pushed and not popped. Empty when the terminal was restored.
 std::vector<std::string> UnrestoredTerminalState(std::string_view raw);
+
+// The state the output last gave a private mode (?1049 alternate screen, ?1006 SGR mouse, ...),
+// or nothing when the output never touched it.
+std::optional<bool> PrivateMode(std::string_view raw, int mode);
 
 }  // namespace okapi::e2e

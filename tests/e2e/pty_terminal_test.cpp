@@ -33,6 +33,7 @@ struct ColourCase {
   int bg;
   bool blink;
   bool reverse;
+  friend void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CellColourTest : public testing::TestWithParam<ColourCase> {};
@@ -166,6 +167,7 @@ struct RepliesCase {
   const char* name;
   TerminalReplies replies;
   const char* got;
+  friend void PrintTo(const RepliesCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RepliesTest : public testing::TestWithParam<RepliesCase> {};
@@ -191,6 +193,7 @@ struct InputCase {
   const char* query;  // what the program writes first (kitty flags pushed)
   std::function<void(PtyTerminal&)> send;
   const char* got;
+  friend void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InputEncodingTest : public testing::TestWithParam<InputCase> {};
@@ -250,10 +253,19 @@ INSTANTIATE_TEST_SUITE_P(
                               "E[<32;40;5ME[<2;1;1ME[<35;2;2M"}),
     [](const testing::TestParamInfo<InputCase>& info) { return info.param.name; });
 
+TEST(PrivateModeTest, GivesTheLastStateOfAMode) {
+  const std::string raw = "\x1b[?1000;1006h\x1b[?1049h\x1b[?1000l";
+  EXPECT_EQ(PrivateMode(raw, 1000), std::optional<bool>(false));
+  EXPECT_EQ(PrivateMode(raw, 1006), std::optional<bool>(true));
+  EXPECT_EQ(PrivateMode(raw, 1049), std::optional<bool>(true));
+  EXPECT_EQ(PrivateMode(raw, 25), std::nullopt);
+}
+
 struct RestoreCase {
   const char* name;
   const char* raw;
   std::vector<std::string> left;
+  friend void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UnrestoredTerminalStateTest : public testing::TestWithParam<RestoreCase> {};
