@@ -20,13 +20,13 @@ constexpr uint8_t kModAlt = 0x08;
 
 struct InputEvent {
   enum class Kind {
-    kKey,        // `key` typed, with `modifiers` held
-    kModifiers,  // kitty protocol: `modifiers` is now the set of modifier keys held
-    kAltTap,     // F10 outside the kitty protocol: stands for pressing and releasing Alt alone
-    kMouse,      // pointer at (`row`, `column`), 1-based, with `buttons` (bit 0 left, 1 right,
-                 // 2 middle) now down; `modifiers` as reported
-    kKittySupported,     // the terminal answered the kitty keyboard query
-    kDeviceAttributes,   // the terminal answered the primary device attributes request (DA1)
+    kKey,             // `key` typed, with `modifiers` held
+    kModifiers,       // kitty protocol: `modifiers` is now the set of modifier keys held
+    kAltTap,          // F10 alone: stands for pressing and releasing Alt alone
+    kMouse,           // pointer at (`row`, `column`), 1-based, with `buttons` (bit 0 left, 1 right,
+                      // 2 middle) now down; `modifiers` as reported
+    kKittySupported,  // the terminal answered the kitty keyboard query
+    kDeviceAttributes,  // the terminal answered the primary device attributes request (DA1)
   };
   Kind kind = Kind::kKey;
   KeyPair key;
@@ -57,10 +57,18 @@ class InputDecoder {
   void SetKittyProtocol(bool on) { kitty_ = on; }
 
  private:
+  // Decodes the held bytes; with `at_end` no more bytes are coming for them, so an Escape at
+  // the end is the Escape key and any other unfinished sequence is dropped.
+  void Decode(bool at_end, std::vector<InputEvent>& out);
+  // Gives up waiting for the rest of the held bytes once they have waited long enough.
+  void ResolveStale(uint64_t now_ms, std::vector<InputEvent>& out);
+
   std::string pending_;
   uint64_t pending_since_ms_ = 0;
   bool kitty_ = false;
+  bool discarding_ = false;  // inside an overlong sequence: skipped up to its final byte
   uint16_t mouse_buttons_ = 0;
+  uint16_t modifier_keys_ = 0;  // kitty protocol: the modifier keys held, one bit per key
 };
 
 }  // namespace okapi::platform::host

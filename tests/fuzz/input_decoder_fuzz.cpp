@@ -1,0 +1,51 @@
+// Feeds arbitrary bytes to the terminal input decoder in pieces at advancing times, both with and
+// without the kitty protocol, and checks that every event it gives is well formed.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/input_decoder.h"
+
+using okapi::platform::host::InputDecoder;
+using okapi::platform::host::InputEvent;
+
+namespace {
+
+void Check(const std::vector<InputEvent>& events) {
+  constexpr uint8_t kKnown = okapi::platform::host::kModShift | okapi::platform::host::kModCtrl |
+                             okapi::platform::host::kModAlt;
+  for (const InputEvent& e : events) {
+    if (e.modifiers & ~kKnown) std::abort();
+    if (e.kind == InputEvent::Kind::kKey && e.key.ascii == 0 && e.key.scan == 0) std::abort();
+    if (e.kind == InputEvent::Kind::kMouse && (e.row < 1 || e.column < 1 || e.buttons > 7)) {
+      std::abort();
+    }
+  }
+}
+
+}  // namespace
+
+// The first byte chooses the protocol and the piece sizes; each following byte is input.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t control = data[0];
+  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  InputDecoder decoder;
+  decoder.SetKittyProtocol(control & 1);
+  const size_t piece = 1 + (control >> 1) % 16;
+  std::vector<InputEvent> events;
+  uint64_t now = 0;
+  for (size_t at = 0; at < input.size(); at += piece) {
+    decoder.Feed(input.substr(at, piece), now, events);
+    now += (control >> 5) * 5;
+    if (control & 0x10) decoder.Flush(now, events);
+    Check(events);
+    events.clear();
+  }
+  decoder.Flush(now + 1000, events);
+  Check(events);
+  if (decoder.Pending()) std::abort();
+  return 0;
+}
