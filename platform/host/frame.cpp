@@ -1,0 +1,42 @@
+#include "platform/host/frame.h"
+
+#include "platform/bios_data_area.h"
+
+namespace okapi::platform::host {
+
+namespace {
+
+void DrawPointer(const MousePointer& pointer, Frame& frame) {
+  if (!pointer.visible || pointer.x < 0 || pointer.y < 0) return;
+  const int row = pointer.y / 8;
+  const int column = pointer.x / 8;
+  if (row >= kScreenRows || column >= kScreenColumns) return;
+  Cell& cell = frame.At(row, column);
+  const uint16_t word = static_cast<uint16_t>(cell.character | cell.attribute << 8);
+  const uint16_t shown = static_cast<uint16_t>((word & pointer.screen_mask) ^ pointer.cursor_mask);
+  cell = {static_cast<uint8_t>(shown), static_cast<uint8_t>(shown >> 8)};
+}
+
+}  // namespace
+
+Frame ComposeFrame(Machine& machine) {
+  Frame frame;
+  const uint32_t page = machine.video.ActivePageLinear();
+  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
+    frame.cells[i] = {machine.memory.Byte(page + 2u * i), machine.memory.Byte(page + 2u * i + 1)};
+  }
+  DrawPointer(machine.mouse.Pointer(), frame);
+
+  const uint8_t active = machine.memory.Byte(Linear(bda::kSegment, bda::kActivePage));
+  const CursorRegs cursor = machine.video.GetCursor(active);
+  const uint8_t start = cursor.ch_start & 0x1F;
+  const uint8_t end = cursor.cl_end & 0x1F;
+  frame.cursor_row = cursor.dh_row;
+  frame.cursor_column = cursor.dl_column;
+  frame.cursor_visible = !(cursor.ch_start & kCursorHiddenBit) && cursor.dh_row < kScreenRows &&
+                         cursor.dl_column < kScreenColumns;
+  frame.cursor_block = start <= end / 2;
+  return frame;
+}
+
+}  // namespace okapi::platform::host

@@ -1,0 +1,87 @@
+// The stand-in PC on the real host: the screen is the user's terminal, keyboard and mouse come
+// from the terminal, and the clock is the host's. Video memory of the active page is shown in the
+// terminal whenever the program looks for input; when it has looked many times in a row with
+// nothing new, the machine sleeps in poll() until input arrives or the next timer tick is due, so
+// a program polling without pause costs next to nothing while idle.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/frame.h"
+#include "platform/host/host_clock.h"
+#include "platform/host/input_decoder.h"
+#include "platform/host/input_pacer.h"
+#include "platform/host/screen_renderer.h"
+#include "platform/host/terminal_session.h"
+#include "platform/machine.h"
+
+namespace okapi::platform::host {
+
+// The DOS the host answers as.
+constexpr DosVersionRegs kDosVersion{5, 0};
+
+class HostMachine : public Machine {
+ public:
+  // Services with nothing new before the machine waits for input, and services it allows per
+  // timer tick while idle after that.
+  static constexpr int kIdleServicesBeforeWait = 64;
+  static constexpr int kServicesPerIdleTick = 8;
+  // How long start-up waits for the terminal to answer the keyboard queries.
+  static constexpr uint64_t kQueryWaitMs = 100;
+
+  // Takes over the terminal on these descriptors. Throws std::runtime_error when it cannot (the
+  // terminal is then as it was).
+  HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv);
+  // Standard input and output, and the process environment.
+  HostMachine();
+  // Puts the terminal back.
+  ~HostMachine() override = default;
+
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t, uint8_t) override {}
+  DosDate GetDate() override { return clock_.Now().date; }
+  DosTime GetTime() override { return clock_.Now().time; }
+  DosVersionRegs GetVersion() override { return kDosVersion; }
+  void ServiceInterrupts() override;
+  void OnInputRead(uint32_t linear) override;
+
+  // Shows the frame of video memory now, if it changed.
+  void Present();
+  bool kitty_keyboard() const { return kitty_keyboard_; }
+
+ protected:
+  CriticalAction DosCriticalPrompt(const CriticalError&) override { return kFail; }
+
+ private:
+  // Reads what the terminal sent and queues it for the program. True when anything came.
+  bool ReadInput();
+  void HandleEvents();
+  void UpdateClock();
+  void WaitUntilLargeEnough();
+  void WaitIdle();
+
+  TerminalTraits traits_;
+  TerminalSession session_;
+  InputDecoder decoder_;
+  InputPacer pacer_{keyboard, mouse};
+  ScreenRenderer renderer_;
+  HostClock clock_;
+
+  bool size_checked_ = false;
+  bool kitty_query_open_ = true;  // no answer to the device attributes request yet
+  bool kitty_keyboard_ = false;
+  int idle_services_ = 0;
+  int64_t micros_to_tick_ = 0;
+  int32_t day_ = -1;
+  uint8_t retrace_ = 0;
+
+  Frame shown_;
+  bool frame_shown_ = false;
+  std::string input_;
+  std::string output_;
+  std::vector<InputEvent> events_;
+};
+
+}  // namespace okapi::platform::host

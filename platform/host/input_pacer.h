@@ -1,0 +1,78 @@
+// Hands decoded terminal input to the BIOS keyboard buffer, the keyboard flags byte and the mouse
+// driver at a pace a polling program can follow. A terminal delivers a key together with its
+// modifiers, and often several events in one read; a program on a PC sees the modifier go down
+// before the key arrives and stay down while it handles the key. So:
+// - a modifier set that differs from the one shown goes into the flags byte only after the keys
+//   stored under the previous set have been read and the keyboard polled twice more (the poll
+//   after reading the key still sees the modifier; the next one does not);
+// - every change of the flags byte is seen (one read of the flags byte, or one keyboard poll)
+//   before the next change or the next key;
+// - each change of the mouse buttons is seen by one mouse driver call before the next one.
+// Keys typed meanwhile wait here in order; nothing is lost while the BIOS buffer is full.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "platform/host/input_decoder.h"
+#include "platform/keyboard_bios.h"
+#include "platform/mouse_driver.h"
+
+namespace okapi::platform::host {
+
+class InputPacer {
+ public:
+  // Events waiting beyond these counts are dropped, as a full keyboard buffer drops keys.
+  static constexpr size_t kMaxQueuedKeys = 4096;
+  static constexpr size_t kMaxQueuedMouse = 256;
+
+  InputPacer(KeyboardBios& keyboard, MouseDriver& mouse) : keyboard_(keyboard), mouse_(mouse) {}
+
+  // Takes key, modifier, Alt-tap and mouse events; others are not input for the program.
+  void Add(const InputEvent& event);
+  // Passes on what the program may see now. True when anything changed for the program.
+  bool Apply();
+
+  // What the program did: polled the keyboard (before the service that answers it), is about
+  // to read the flags byte (after the service), called the mouse driver (after the service).
+  void OnKeyboardPoll();
+  void OnFlagsRead() { awaiting_sight_ = false; }
+  void OnMouseCall() { mouse_seen_ = true; }
+
+ private:
+  struct KeyItem {
+    enum class Kind : uint8_t { kKey, kHeld, kAltDown, kAltUp } kind;
+    KeyPair key;
+    uint8_t modifiers;  // kKey: held with the key; kHeld: the modifier keys now held
+  };
+  struct MouseItem {
+    int x;
+    int y;
+    uint16_t buttons;
+    bool button_change;
+  };
+
+  void Queue(const KeyItem& item);
+  bool ApplyKeys();
+  bool ApplyMouse();
+  // The keys stored under the modifiers shown have all been read and polled past.
+  bool PhaseOver() const;
+  void Show(uint8_t modifiers);
+
+  KeyboardBios& keyboard_;
+  MouseDriver& mouse_;
+
+  std::deque<KeyItem> keys_;
+  uint8_t shown_ = 0;  // modifier bits now in the flags byte
+  uint8_t held_ = 0;   // modifier keys held as the terminal last reported them (kitty protocol)
+  bool awaiting_sight_ = false;  // the last change of the flags byte has not been seen yet
+  int polls_since_change_ = 0;
+  bool phase_keys_ = false;  // keys were stored under the modifiers shown
+  int polls_after_read_ = 0;
+
+  std::deque<MouseItem> mouse_queue_;
+  uint16_t queued_buttons_ = 0;  // the buttons after the last queued event
+  bool mouse_seen_ = true;       // the last button change has been seen
+};
+
+}  // namespace okapi::platform::host

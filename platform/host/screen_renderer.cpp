@@ -1,0 +1,206 @@
+#include "platform/host/screen_renderer.h"
+
+#include "platform/host/cp437.h"
+
+namespace okapi::platform::host {
+
+namespace {
+
+// ANSI colour number of each PC colour 0-7: black, blue, green, cyan, red, magenta, brown (the
+// terminal's yellow), light grey.
+constexpr int8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Erasing pays off from this many blanks: to the end of the row (EL, 3 bytes) and inside a row
+// (ECH, then a move past the erased cells).
+constexpr int kMinEraseToEnd = 4;
+constexpr int kMinEraseRun = 10;
+
+std::string Csi(int n, char final_byte) {
+  std::string s = "\x1b[";
+  if (n != 1) s += std::to_string(n);
+  s += final_byte;
+  return s;
+}
+
+std::string CursorPosition(int row, int column) {
+  if (row == 0 && column == 0) return "\x1b[H";
+  std::string s = "\x1b[" + std::to_string(row + 1);
+  if (column != 0) s += ";" + std::to_string(column + 1);
+  return s + "H";
+}
+
+void AddCode(std::string& codes, int code) {
+  if (!codes.empty()) codes += ';';
+  codes += std::to_string(code);
+}
+
+size_t GlyphBytes(uint8_t code) {
+  const char32_t c = Cp437ToUnicode(code);
+  return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+}
+
+}  // namespace
+
+ScreenRenderer::Style ScreenRenderer::StyleOf(uint8_t attribute) const {
+  Style style;
+  if (options_.monochrome) {
+    // The monochrome adapter knows blank, underline, reverse, bright and blink.
+    const uint8_t colours = attribute & 0x77;
+    if (colours == 0x00) {
+      style.hidden = true;
+      return style;
+    }
+    style.underline = colours == 0x01;
+    style.reverse = colours == 0x70;
+    style.bold = (attribute & 0x08) != 0;
+    style.blink = (attribute & 0x80) != 0;
+    return style;
+  }
+  style.fg = static_cast<int8_t>(kAnsiOfPc[attribute & 7] + ((attribute & 0x08) ? 8 : 0));
+  style.bg = kAnsiOfPc[(attribute >> 4) & 7];
+  style.blink = (attribute & 0x80) != 0;
+  return style;
+}
+
+void ScreenRenderer::Invalidate() {
+  valid_ = false;
+}
+
+void ScreenRenderer::Render(const Frame& frame, std::string& out) {
+  if (!valid_) {
+    position_known_ = false;
+    style_known_ = false;
+    cursor_known_ = false;
+    shape_known_ = false;
+  }
+  for (int row = 0; row < kScreenRows; ++row) RenderRow(frame, row, out);
+  PlaceCursor(frame, out);
+  shown_ = frame;
+  valid_ = true;
+}
+
+void ScreenRenderer::RenderRow(const Frame& frame, int row, std::string& out) {
+  auto changed = [&](int column) {
+    return !valid_ || frame.At(row, column) != shown_.At(row, column);
+  };
+  int column = 0;
+  while (column < kScreenColumns) {
+    if (!changed(column)) {
+      ++column;
+      continue;
+    }
+    const Cell& cell = frame.At(row, column);
+    if (ErasableBlank(cell)) {
+      int end = column;
+      while (end < kScreenColumns && frame.At(row, end) == cell) ++end;
+      const int count = end - column;
+      const bool to_end = end == kScreenColumns && count >= kMinEraseToEnd;
+      if (to_end || count >= kMinEraseRun) {
+        MoveTo(row, column, out);
+        SetStyle(StyleOf(cell.attribute), out);
+        out += to_end ? "\x1b[K" : Csi(count, 'X');
+        column = end;
+        continue;
+      }
+    }
+    WriteCell(cell, row, column, out);
+    ++column;
+    // Unchanged cells up to the next change are written again when that is shorter than moving
+    // over them.
+    int next = column;
+    while (next < kScreenColumns && !changed(next)) ++next;
+    if (next == column || next == kScreenColumns) continue;
+    size_t bytes = 0;
+    bool same_style = true;
+    for (int c = column; c < next && same_style; ++c) {
+      same_style = StyleOf(frame.At(row, c).attribute) == style_;
+      bytes += GlyphBytes(frame.At(row, c).character);
+    }
+    if (same_style && bytes <= Csi(next - column, 'C').size()) {
+      for (; column < next; ++column) WriteCell(frame.At(row, column), row, column, out);
+    }
+  }
+}
+
+void ScreenRenderer::WriteCell(const Cell& cell, int row, int column, std::string& out) {
+  MoveTo(row, column, out);
+  SetStyle(StyleOf(cell.attribute), out);
+  AppendGlyph(cell, out);
+  // After the last column the terminal waits to wrap; only an absolute move is safe from there.
+  column_ = column + 1;
+  if (column_ == kScreenColumns) position_known_ = false;
+}
+
+void ScreenRenderer::MoveTo(int row, int column, std::string& out) {
+  if (position_known_ && row == row_ && column == column_) return;
+  std::string best = CursorPosition(row, column);
+  if (position_known_) {
+    std::string relative;
+    if (row == row_) {
+      relative = column == 0        ? "\r"
+                 : column > column_ ? Csi(column - column_, 'C')
+                                    : Csi(column_ - column, 'D');
+    } else if (column == column_) {
+      relative = row > row_ ? Csi(row - row_, 'B') : Csi(row_ - row, 'A');
+    }
+    if (!relative.empty() && relative.size() < best.size()) best = relative;
+  }
+  out += best;
+  position_known_ = true;
+  row_ = row;
+  column_ = column;
+}
+
+void ScreenRenderer::SetStyle(const Style& style, std::string& out) {
+  if (style_known_ && style == style_) return;
+  std::string codes;
+  Style from;  // what SGR 0 leaves
+  if (style_known_) {
+    from = style_;
+  } else {
+    AddCode(codes, 0);
+  }
+  if (style.fg != from.fg)
+    AddCode(codes, style.fg < 0 ? 39 : style.fg < 8 ? 30 + style.fg : 82 + style.fg);
+  if (style.bg != from.bg) AddCode(codes, style.bg < 0 ? 49 : 40 + style.bg);
+  if (style.bold != from.bold) AddCode(codes, style.bold ? 1 : 22);
+  if (style.underline != from.underline) AddCode(codes, style.underline ? 4 : 24);
+  if (style.reverse != from.reverse) AddCode(codes, style.reverse ? 7 : 27);
+  if (style.blink != from.blink) AddCode(codes, style.blink ? 5 : 25);
+  if (!codes.empty()) out += "\x1b[" + codes + "m";
+  style_ = style;
+  style_known_ = true;
+}
+
+void ScreenRenderer::PlaceCursor(const Frame& frame, std::string& out) {
+  if (!frame.cursor_visible) {
+    if (!cursor_known_ || cursor_visible_) out += "\x1b[?25l";
+  } else {
+    MoveTo(frame.cursor_row, frame.cursor_column, out);
+    if (!shape_known_ || cursor_block_ != frame.cursor_block) {
+      out += frame.cursor_block ? "\x1b[2 q" : "\x1b[4 q";
+    }
+    if (!cursor_known_ || !cursor_visible_) out += "\x1b[?25h";
+    cursor_block_ = frame.cursor_block;
+    shape_known_ = true;
+  }
+  cursor_visible_ = frame.cursor_visible;
+  cursor_known_ = true;
+}
+
+bool ScreenRenderer::ErasableBlank(const Cell& cell) const {
+  if (!options_.erase_blanks) return false;
+  const Style style = StyleOf(cell.attribute);
+  const bool blank = style.hidden || cell.character == ' ' || cell.character == 0;
+  return blank && !style.underline && !style.reverse;
+}
+
+void ScreenRenderer::AppendGlyph(const Cell& cell, std::string& out) const {
+  if (StyleOf(cell.attribute).hidden) {
+    out += ' ';
+  } else {
+    AppendCp437AsUtf8(cell.character, out);
+  }
+}
+
+}  // namespace okapi::platform::host

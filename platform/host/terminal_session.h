@@ -1,0 +1,76 @@
+// The user's terminal for the length of a run: raw input (every key, Ctrl+C, Ctrl+S and Ctrl+Z
+// included, arrives as bytes), the alternate screen, mouse reporting and the keyboard protocol
+// queries; and the way back. The terminal is put back on every way out: Restore or the
+// destructor, exit(), and the signals that end a process (SIGTERM, SIGHUP, SIGINT, SIGQUIT and
+// the crash signals), whose handler writes a restore string prepared in advance, resets the
+// terminal settings and ends the process with the same signal.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace okapi::platform::host {
+
+// Why the program cannot run on these streams, or nothing when both are terminals.
+std::optional<std::string> CheckTerminals(int in_fd, int out_fd);
+
+// What the environment tells about the terminal.
+struct TerminalTraits {
+  bool colour = true;        // not TERM=dumb, no NO_COLOR
+  bool mouse = true;         // TERM names a terminal that can report the mouse
+  bool erase_blanks = true;  // erasing fills with the current background (not GNU screen)
+};
+using EnvironmentLookup = std::function<const char*(const char*)>;
+TerminalTraits ReadTerminalTraits(const EnvironmentLookup& getenv);
+
+struct TerminalSize {
+  int rows = 0;  // 0 x 0: not known
+  int columns = 0;
+};
+
+class TerminalSession {
+ public:
+  static constexpr int kMinRows = 25;
+  static constexpr int kMinColumns = 80;
+  static constexpr std::string_view kEnlargeRequest =
+      "Okapi needs a terminal of at least 80 x 25 - please enlarge this window";
+
+  TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
+  ~TerminalSession() { Restore(); }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Raw mode, the alternate screen, mouse reporting (press, release and motion with a button
+  // down, SGR coordinates) when `mouse`, then the kitty keyboard query followed by the primary
+  // device attributes request. One session at a time. Throws std::runtime_error when the
+  // terminal settings cannot be read or changed.
+  void Start(bool mouse);
+  // The terminal answered the kitty keyboard query: keys are to come as unambiguous escape
+  // sequences with press and release events. The flags are popped again on restore.
+  void EnableKittyKeyboard();
+  // Puts the terminal back as it was before Start; does nothing the second time.
+  void Restore();
+
+  // Appends the bytes that have arrived, without waiting. False when the terminal has hung up.
+  bool ReadAvailable(std::string& out);
+  // Returns when input arrives, a signal comes or `timeout_ms` has passed.
+  void WaitForInput(int timeout_ms) const;
+  void Write(std::string_view bytes);
+
+  TerminalSize Size() const;
+  static bool LargeEnough(TerminalSize size);
+  // True once after each change of the window size.
+  bool TakeResized();
+  // A blank screen with the one-line request to enlarge the window, cut to its width.
+  void ShowEnlargeRequest(TerminalSize size);
+
+ private:
+  int in_fd_;
+  int out_fd_;
+  bool started_ = false;
+  bool output_broken_ = false;
+};
+
+}  // namespace okapi::platform::host

@@ -1,0 +1,356 @@
+#include "platform/host/host_machine.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <termios.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "platform/bios_data_area.h"
+#include "pty_pair.h"
+#include "vterm_screen.h"
+
+namespace okapi::platform::host {
+namespace {
+
+using testing::PtyPair;
+using testing::Replies;
+using testing::VtermScreen;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kBdaSeg = bda::kSegment;
+
+EnvironmentLookup Environment(std::map<std::string, std::string> variables) {
+  return [variables = std::move(variables)](const char* name) -> const char* {
+    auto it = variables.find(name);
+    return it == variables.end() ? nullptr : it->second.c_str();
+  };
+}
+
+const EnvironmentLookup kXterm = Environment({{"TERM", "xterm-256color"}});
+
+// Runs `step` until it returns true, for at most two seconds.
+template <typename Step>
+bool Within(Step step) {
+  const auto deadline = Clock::now() + std::chrono::seconds(2);
+  while (Clock::now() < deadline) {
+    if (step()) return true;
+  }
+  return false;
+}
+
+bool AltDown(Machine& machine) {
+  return (machine.memory.Peek(kBdaSeg, bda::kKeyboardFlags) & bda::kAlt) != 0;
+}
+
+void PokeText(Machine& machine, uint16_t segment, int row, int column, std::string_view text,
+              uint8_t attribute) {
+  for (char c : text) {
+    const uint16_t offset = static_cast<uint16_t>(2 * (row * 80 + column++));
+    machine.memory.Poke(segment, offset, static_cast<uint8_t>(c));
+    machine.memory.Poke(segment, static_cast<uint16_t>(offset + 1), attribute);
+  }
+}
+
+termios Settings(int fd) {
+  termios mode{};
+  tcgetattr(fd, &mode);
+  return mode;
+}
+
+void ExpectSameSettings(const termios& a, const termios& b) {
+  EXPECT_EQ(a.c_iflag, b.c_iflag);
+  EXPECT_EQ(a.c_oflag, b.c_oflag);
+  EXPECT_EQ(a.c_lflag, b.c_lflag);
+  EXPECT_EQ(a.c_cflag, b.c_cflag);
+  EXPECT_EQ(a.c_cc[VMIN], b.c_cc[VMIN]);
+  EXPECT_EQ(a.c_cc[VTIME], b.c_cc[VTIME]);
+}
+
+TEST(HostMachineTest, TakesOverTheTerminal) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  for (std::string_view mode :
+       {"\x1b[?1049h", "\x1b[?1000h", "\x1b[?1002h", "\x1b[?1006h", "\x1b[?u\x1b[c"}) {
+    EXPECT_NE(pty.WaitForOutput(mode), std::string::npos) << mode.substr(1);
+  }
+  // Every key is a key: no signals, no flow control, no CR translation, no echo.
+  const termios raw = Settings(pty.slave());
+  EXPECT_FALSE(raw.c_lflag & (ISIG | ICANON | ECHO | IEXTEN));
+  EXPECT_FALSE(raw.c_iflag & (IXON | ICRNL));
+  EXPECT_FALSE(raw.c_oflag & OPOST);
+  EXPECT_FALSE(machine.kitty_keyboard());
+  EXPECT_EQ(pty.Output().find("\x1b[>11u"), std::string::npos);
+}
+
+TEST(HostMachineTest, PutsTheTerminalBackWhenDestroyed) {
+  PtyPair pty(Replies::kKitty);
+  const termios before = Settings(pty.slave());
+  size_t start = 0;
+  {
+    HostMachine machine(pty.slave(), pty.slave(), kXterm);
+    EXPECT_TRUE(machine.kitty_keyboard());
+    start = pty.WaitForOutput("\x1b[>11u");
+    ASSERT_NE(start, std::string::npos);
+  }
+  const size_t leave = pty.WaitForOutput("\x1b[?1049l", start);
+  ASSERT_NE(leave, std::string::npos);
+  const std::string restore = pty.Output().substr(start, leave - start);
+  for (std::string_view part : {"\x1b[<u", "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l", "\x1b[0 q",
+                                "\x1b[0m", "\x1b[?25h"}) {
+    EXPECT_NE(restore.find(part), std::string::npos) << part.substr(1);
+  }
+  ExpectSameSettings(Settings(pty.slave()), before);
+}
+
+TEST(HostMachineTest, AKittyAnswerAfterTheStartWaitStillCounts) {
+  PtyPair pty(Replies::kNone);
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  EXPECT_FALSE(machine.kitty_keyboard());
+  pty.Send("\x1b[?0u\x1b[?62c");
+  EXPECT_TRUE(Within([&] {
+    machine.ServiceInterrupts();
+    return machine.kitty_keyboard();
+  }));
+  EXPECT_NE(pty.WaitForOutput("\x1b[>11u"), std::string::npos);
+}
+
+TEST(HostMachineTest, AKittyAnswerAfterDeviceAttributesIsIgnored) {
+  PtyPair pty(Replies::kDeviceAttributes);
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  pty.Send("\x1b[?0u");
+  pty.Send("x");
+  EXPECT_TRUE(Within([&] { return machine.keyboard.Check().has_value(); }));
+  EXPECT_FALSE(machine.kitty_keyboard());
+}
+
+// The adapter, the mouse driver and the screen follow what the environment says of the terminal.
+TEST(HostMachineTest, EnvironmentChoosesAdapterAndMouse) {
+  struct Case {
+    std::map<std::string, std::string> environment;
+    bool colour;
+    bool mouse;
+  } cases[] = {
+      {{{"TERM", "xterm-256color"}}, true, true},
+      {{{"TERM", "xterm"}, {"NO_COLOR", "1"}}, false, true},
+      {{{"TERM", "dumb"}}, false, false},
+      {{}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment.empty() ? "no TERM" : c.environment.begin()->second);
+    PtyPair pty;
+    HostMachine machine(pty.slave(), pty.slave(), Environment(c.environment));
+    EXPECT_EQ(machine.memory.Peek(kBdaSeg, bda::kCrtcPort), c.colour ? 0xD4 : 0xB4);
+    EXPECT_EQ(machine.video.GetDisplayCombination().bl, c.colour ? 8 : 7);
+    EXPECT_EQ(machine.video.GetEgaInfo().bh, c.colour ? 0 : 1);
+    EXPECT_EQ(machine.video.GetEgaInfo().bl, 3);  // 256 KB
+    EXPECT_EQ(machine.GetVector(0x33) != FarPtr{}, c.mouse);
+
+    const uint16_t segment = c.colour ? 0xB800 : 0xB000;
+    PokeText(machine, segment, 3, 5, "Shown", 0x1E);
+    machine.Present();
+    ASSERT_NE(pty.WaitForOutput("Shown"), std::string::npos);
+    VtermScreen term;
+    term.Feed(pty.Output());
+    EXPECT_EQ(term.Char(3, 5), U'S');
+    EXPECT_EQ(term.Fg(3, 5), c.colour ? 11 : -1);
+    EXPECT_EQ(term.Bg(3, 5), c.colour ? 4 : -1);
+    EXPECT_EQ(pty.Output().find("\x1b[?1000h") != std::string::npos, c.mouse);
+  }
+}
+
+TEST(HostMachineTest, AnswersAsAPcOfItsTime) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  EXPECT_EQ(machine.GetVersion().al_major, 5);
+  EXPECT_EQ(machine.GetVersion().ah_minor, 0);
+  const uint8_t first = machine.In(0x3DA);
+  EXPECT_EQ(machine.In(0x3DA) ^ first, 0x01);  // the retrace bit moves
+  const uint8_t mono_status = machine.In(0x3BA);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(machine.In(0x3BA), mono_status);  // no Hercules card
+  EXPECT_EQ(machine.In(0x378), 0xFF);
+  EXPECT_EQ(machine.RaiseCriticalError({}), kFail);
+  EXPECT_EQ(machine.memory.Peek(kBdaSeg, bda::kMemorySize), 640 & 0xFF);
+}
+
+TEST(HostMachineTest, ClockFollowsTheHostsLocalTime) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  const DosDate date = machine.GetDate();
+  EXPECT_EQ(date.cx_year, local.tm_year + 1900);
+  EXPECT_EQ(date.dh_month, local.tm_mon + 1);
+  EXPECT_EQ(date.dl_day, local.tm_mday);
+  const DosTime time = machine.GetTime();
+  const int seconds = time.ch_hour * 3600 + time.cl_minute * 60 + time.dh_second;
+  const int expected = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  EXPECT_NEAR(seconds, expected, 2);
+  const uint32_t ticks = machine.memory.PeekDword(kBdaSeg, bda::kTicks);
+  EXPECT_NEAR(static_cast<double>(ticks), expected * 1573040.0 / 86400, 40);
+  // The low byte moves on as a PC's does, about 18 times a second.
+  const uint8_t start = machine.memory.Peek(kBdaSeg, bda::kTicks);
+  int changes = 0;
+  uint8_t last = start;
+  EXPECT_TRUE(Within([&] {
+    const uint8_t tick = machine.memory.Peek(kBdaSeg, bda::kTicks);
+    if (tick != last) ++changes;
+    last = tick;
+    return changes == 3;
+  }));
+  EXPECT_EQ(static_cast<uint8_t>(last - start), 3);
+}
+
+// The BIOS pairs for what terminals send, as a PC keyboard gives them.
+TEST(HostMachineTest, KeysArriveInTheBiosBufferAsPcKeys) {
+  struct Case {
+    std::string bytes;
+    KeyPair key;
+  } cases[] = {
+      {"a", {'a', 0x1E}},     {"Q", {'Q', 0x10}},     {"\r", {0x0D, 0x1C}},
+      {"\x03", {0x03, 0x2E}}, {"\x13", {0x13, 0x1F}}, {"\x1a", {0x1A, 0x2C}},
+      {"\x1bOP", {0, 0x3B}},  {"\x1b", {0x1B, 0x01}}, {"\x1b[B", {0, 0x50}},
+      {"\x1bs", {0, 0x1F}},   {"\x7f", {0x08, 0x0E}},
+  };
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    pty.Send(c.bytes);
+    std::optional<KeyPair> key;
+    EXPECT_TRUE(Within([&] { return (key = machine.keyboard.Take()).has_value(); }));
+    if (!key) continue;
+    EXPECT_EQ(key->ascii, c.key.ascii);
+    // The cursor keys may come as E0h pairs from the enhanced keyboard's separate block.
+    EXPECT_EQ(key->scan, c.key.scan);
+  }
+}
+
+// Alt comes with the key: it shows before the key is read, stays while the program handles the
+// key and on its next poll, and is released after that.
+TEST(HostMachineTest, AltIsHeldUntilTheKeyWasReadAndPolledOnce) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  pty.Send("\x1bz");
+  std::vector<std::pair<bool, bool>> passes;  // (key read, Alt down) after each poll
+  bool alt_before_key = false;
+  ASSERT_TRUE(Within([&] {
+    const bool key = machine.keyboard.Take().has_value();
+    const bool alt = AltDown(machine);
+    if (!key && passes.empty()) {
+      alt_before_key = alt_before_key || alt;
+      return false;
+    }
+    passes.emplace_back(key, alt);
+    return passes.size() == 4;
+  }));
+  EXPECT_TRUE(alt_before_key);
+  const std::vector<std::pair<bool, bool>> expected = {
+      {true, true}, {false, true}, {false, false}, {false, false}};
+  EXPECT_EQ(passes, expected);
+}
+
+TEST(HostMachineTest, F10IsAltForExactlyOneReadOfTheFlags) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  pty.Send("\x1b[21~");
+  ASSERT_TRUE(Within([&] { return AltDown(machine); }));
+  for (int i = 0; i < 20; ++i) EXPECT_FALSE(AltDown(machine));
+  EXPECT_EQ(machine.keyboard.Count(), 0);
+}
+
+TEST(HostMachineTest, MouseReportsMoveThePointerAndPressButtons) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  pty.Send("\x1b[<0;10;5M\x1b[<0;10;5m");  // a click at row 5, column 10, in one read
+  MouseStatusRegs state{};
+  ASSERT_TRUE(Within([&] { return (state = machine.mouse.State()).bx_buttons == 1; }));
+  EXPECT_EQ(state.cx_x, 72);
+  EXPECT_EQ(state.dx_y, 32);
+  EXPECT_EQ(machine.mouse.State().bx_buttons, 0);
+  EXPECT_EQ(machine.mouse.Presses(0).bx_count, 1);
+  pty.Send("\x1b[<34;20;8M");  // motion with the right button down
+  ASSERT_TRUE(Within([&] { return (state = machine.mouse.State()).bx_buttons == 2; }));
+  EXPECT_EQ(state.cx_x, 19 * 8);
+  EXPECT_EQ(state.dx_y, 7 * 8);
+}
+
+TEST(HostMachineTest, ShowsTheScreenWithCursorAndPointerAndNothingMoreWhenUnchanged) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  PokeText(machine, 0xB800, 0, 0, "Equipment", 0x1E);
+  PokeText(machine, 0xB800, 12, 40, "P", 0x1E);
+  machine.video.SetCursorPosition(0, 10, 20);
+  machine.video.SetCursorShape(0, 7);
+  machine.mouse.Show();                            // at the centre after reset: row 12, column 40
+  machine.mouse.SetTextCursor(0, 0x00FF, 0x7000);  // keep the character, grey background
+  machine.ServiceInterrupts();
+  ASSERT_NE(pty.WaitForOutput("Equipment"), std::string::npos);
+  for (int i = 0; i < 10; ++i) machine.ServiceInterrupts();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string shown = pty.Output();
+  VtermScreen term;
+  term.Feed(shown);
+  EXPECT_EQ(term.Char(0, 0), U'E');
+  EXPECT_EQ(term.Bg(0, 0), 4);
+  EXPECT_EQ(term.Char(12, 40), U'P');
+  EXPECT_EQ(term.Bg(12, 40), 7);
+  EXPECT_EQ(term.Fg(12, 40), 0);
+  EXPECT_TRUE(term.cursor_visible());
+  EXPECT_EQ(term.CursorRow(), 10);
+  EXPECT_EQ(term.CursorColumn(), 20);
+  EXPECT_EQ(term.cursor_shape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  for (int i = 0; i < 30; ++i) machine.ServiceInterrupts();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(pty.Output().size(), shown.size());
+}
+
+TEST(HostMachineTest, WaitsForATooSmallWindowKeepingScreenAndKeys) {
+  PtyPair pty(Replies::kDeviceAttributes, 20, 60);
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  PokeText(machine, 0xB800, 24, 70, "Kept", 0x4F);
+  std::thread program([&] { machine.ServiceInterrupts(); });
+  const std::string request(TerminalSession::kEnlargeRequest.substr(0, 60));
+  const size_t at = pty.WaitForOutput(request);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_EQ(pty.WaitForOutput(std::string(TerminalSession::kEnlargeRequest), 0, 100),
+            std::string::npos);  // cut to the window's width
+  pty.Send("x");
+  pty.Resize(25, 80);
+  program.join();
+  ASSERT_NE(pty.WaitForOutput("Kept", at), std::string::npos);
+  VtermScreen term;
+  term.Feed(pty.Output().substr(at));
+  EXPECT_EQ(term.Char(24, 70), U'K');
+  EXPECT_EQ(term.Bg(24, 70), 1);
+  EXPECT_EQ(term.Char(0, 0), U' ');  // the request is gone
+  EXPECT_EQ(machine.keyboard.Take(), (KeyPair{'x', 0x2D}));
+}
+
+// A program that polls without pause spends its idle time asleep in poll(), not spinning.
+TEST(HostMachineTest, IdlePollingSleepsInsteadOfSpinning) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  auto cpu_seconds = [] {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  const double cpu_start = cpu_seconds();
+  const auto start = Clock::now();
+  while (Clock::now() - start < std::chrono::milliseconds(300)) {
+    machine.keyboard.Check();
+    AltDown(machine);
+  }
+  EXPECT_LT(cpu_seconds() - cpu_start, 0.1);
+  // Input still wakes it at once.
+  pty.Send("k");
+  EXPECT_TRUE(Within([&] { return machine.keyboard.Take().has_value(); }));
+}
+
+}  // namespace
+}  // namespace okapi::platform::host
