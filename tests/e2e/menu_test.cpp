@@ -157,14 +157,14 @@ TEST(BarSelectTest, F10HighlightsEquipmentAndAgainReturnsToPlainBar) {
       << t.ScreenDump();
 }
 
-TEST(BarSelectTest, EscapeLeavesBarSelectWithoutOpeningAMenu) {
+TEST(BarSelectTest, DeleteLeavesBarSelectWithoutOpeningAMenu) {
   PtyTerminal t(OkapiOptions());
   ASSERT_TRUE(WaitForStartScreen(t));
   const std::vector<Cell> start = Snapshot(t);
   t.SendKey(Key::kF10);
   ASSERT_TRUE(t.WaitFor([](const PtyTerminal& p) { return TitleHighlighted(p, kEquipmentMenu); },
                         kStepTimeout));
-  t.SendKey(Key::kEscape);
+  t.SendKey(Key::kDelete);
   ASSERT_TRUE(
       t.WaitFor([&](const PtyTerminal& p) { return ChangedCells(start, Snapshot(p), 80).empty(); },
                 kStepTimeout))
@@ -173,6 +173,18 @@ TEST(BarSelectTest, EscapeLeavesBarSelectWithoutOpeningAMenu) {
   t.Drain(300ms);
   EXPECT_TRUE(ChangedCells(start, Snapshot(t), 80).empty()) << t.ScreenDump();
   EXPECT_TRUE(t.Running());
+}
+
+TEST(BarSelectTest, EscapeLeavesBarSelectAndOpensQuitLikeEscapeOnTheBar) {
+  PtyTerminal t(OkapiOptions());
+  ASSERT_TRUE(WaitForStartScreen(t));
+  t.SendKey(Key::kF10);
+  ASSERT_TRUE(t.WaitFor([](const PtyTerminal& p) { return TitleHighlighted(p, kEquipmentMenu); },
+                        kStepTimeout));
+  t.SendKey(Key::kEscape);
+  ASSERT_TRUE(WaitForHighlight(t, kQuitMenu, 1));
+  EXPECT_FALSE(TitleHighlighted(t, kEquipmentMenu)) << t.ScreenDump();
+  EXPECT_TRUE(t.SpanHasColours(1, 4, 1, kYellow, kBlue)) << t.ScreenDump();
 }
 
 // One key and where the highlight must be afterwards.
