@@ -73,11 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                              }}),
     [](const testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
 
+// Where the program is when the signal comes.
+enum class Situation { kIdleOnBar, kPullDownOpen, kWindowTooSmall };
+
 struct SignalCase {
   const char* name;
   int signal;
   TerminalReplies replies;
-  bool menu_open;  // the signal comes while the Quit pull-down is open
+  Situation situation;
   friend void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -85,9 +88,14 @@ class SignalTest : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalTest, EndsTheProgramAndRestoresTheTerminal) {
   const SignalCase& c = GetParam();
-  PtyTerminal t(OkapiOptions(25, 80, c.replies));
-  ASSERT_TRUE(WaitForStartScreen(t));
-  if (c.menu_open) OpenQuitWithEscape(t);
+  const bool too_small = c.situation == Situation::kWindowTooSmall;
+  PtyTerminal t(OkapiOptions(too_small ? 20 : 25, too_small ? 60 : 80, c.replies));
+  if (too_small) {
+    ASSERT_TRUE(t.WaitFor(EnlargeRequestShown, kStartTimeout)) << t.ScreenDump();
+  } else {
+    ASSERT_TRUE(WaitForStartScreen(t));
+  }
+  if (c.situation == Situation::kPullDownOpen) OpenQuitWithEscape(t);
   t.Signal(c.signal);
   std::optional<ExitStatus> status = t.WaitExit(kStepTimeout);
   ASSERT_TRUE(status.has_value()) << "still running after signal " << c.signal;
@@ -99,13 +107,16 @@ TEST_P(SignalTest, EndsTheProgramAndRestoresTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, SignalTest,
-    testing::Values(SignalCase{"Term", SIGTERM, TerminalReplies::kNone, false},
-                    SignalCase{"Hup", SIGHUP, TerminalReplies::kDeviceAttributes, false},
-                    SignalCase{"Int", SIGINT, TerminalReplies::kNone, false},
-                    SignalCase{"TermKitty", SIGTERM, TerminalReplies::kKittyKeyboard, false},
-                    SignalCase{"TermInPullDown", SIGTERM, TerminalReplies::kNone, true},
-                    SignalCase{"IntInPullDownKitty", SIGINT, TerminalReplies::kKittyKeyboard,
-                               true}),
+    testing::Values(
+        SignalCase{"Term", SIGTERM, TerminalReplies::kNone, Situation::kIdleOnBar},
+        SignalCase{"Hup", SIGHUP, TerminalReplies::kDeviceAttributes, Situation::kIdleOnBar},
+        SignalCase{"Int", SIGINT, TerminalReplies::kNone, Situation::kIdleOnBar},
+        SignalCase{"TermKitty", SIGTERM, TerminalReplies::kKittyKeyboard, Situation::kIdleOnBar},
+        SignalCase{"TermInPullDown", SIGTERM, TerminalReplies::kNone, Situation::kPullDownOpen},
+        SignalCase{"IntInPullDownKitty", SIGINT, TerminalReplies::kKittyKeyboard,
+                   Situation::kPullDownOpen},
+        SignalCase{"HupWhileTooSmall", SIGHUP, TerminalReplies::kDeviceAttributes,
+                   Situation::kWindowTooSmall}),
     [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 TEST(KittyKeyboardTest, FlagsPushedAtStartArePoppedAtQuit) {

@@ -54,6 +54,15 @@ bool TitleHighlighted(const PtyTerminal& t, const Menu& menu, int pointer_col) {
   return true;
 }
 
+bool EnlargeRequestShown(const PtyTerminal& t) {
+  bool text = false;
+  for (int row = 1; row <= t.Rows(); ++row) {
+    text = text || t.RowText(row).find_first_not_of(' ') != std::string::npos;
+  }
+  return text && t.CellText(1, 4, 9) != "Equipment" &&
+         t.CellText(t.Rows(), 2, 17) != "Okapi Version 5.0";
+}
+
 std::vector<Cell> Snapshot(const PtyTerminal& t) {
   std::vector<Cell> cells;
   for (int row = 1; row <= t.Rows(); ++row) {

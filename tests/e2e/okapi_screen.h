@@ -51,6 +51,10 @@ bool EntryHighlighted(const PtyTerminal& t, const Menu& menu, int entry);
 // and `pointer_col` names a cell of row 1 under the mouse pointer, when there is one.
 bool TitleHighlighted(const PtyTerminal& t, const Menu& menu, int pointer_col = 0);
 
+// The window is too small and the program shows its request to enlarge it instead of the menu
+// screen.
+bool EnlargeRequestShown(const PtyTerminal& t);
+
 // Every cell of the screen, row by row.
 std::vector<Cell> Snapshot(const PtyTerminal& t);
 // The cells that differ between two snapshots of an 80-column screen, leaving out the clock

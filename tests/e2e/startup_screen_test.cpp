@@ -119,6 +119,25 @@ TEST(StartScreenTest, ClockShowsLocalTimeAndRuns) {
   EXPECT_GT(*later, *shown);
 }
 
+TEST(StartScreenTest, ClockStandsStillWhileAPullDownIsOpen) {
+  PtyTerminal t(OkapiOptions());
+  ASSERT_TRUE(WaitForStartScreen(t));
+  t.SendKey(Key::kEscape);
+  ASSERT_TRUE(WaitForHighlight(t, kQuitMenu, 1));
+  const std::string frozen = t.CellText(kClockRow, kClockCol, kClockLen);
+  t.Drain(2200ms);
+  EXPECT_EQ(t.CellText(kClockRow, kClockCol, kClockLen), frozen);
+
+  t.SendKey(Key::kDown);
+  ASSERT_TRUE(WaitForHighlight(t, kQuitMenu, 2));
+  t.SendKey(Key::kEnter);
+  ASSERT_TRUE(WaitForClosed(t, kQuitMenu));
+  EXPECT_TRUE(t.WaitFor(
+      [&](const PtyTerminal& p) { return p.CellText(kClockRow, kClockCol, kClockLen) != frozen; },
+      kStepTimeout))
+      << "the clock did not run again after the menu closed";
+}
+
 TEST(StartScreenTest, MousePointerShownOnTopLeftCell) {
   PtyTerminal t(OkapiOptions());
   ASSERT_TRUE(WaitForStartScreen(t));

@@ -10,19 +10,6 @@
 namespace okapi::e2e {
 namespace {
 
-bool ScreenHasText(const PtyTerminal& t) {
-  for (int row = 1; row <= t.Rows(); ++row) {
-    if (t.RowText(row).find_first_not_of(' ') != std::string::npos) return true;
-  }
-  return false;
-}
-
-// The program shows its request to enlarge the window instead of the menu screen.
-bool EnlargeRequestShown(const PtyTerminal& t) {
-  return ScreenHasText(t) && t.CellText(1, 4, 9) != "Equipment" &&
-         t.CellText(t.Rows(), 2, 17) != "Okapi Version 5.0";
-}
-
 struct SizeCase {
   const char* name;
   int rows;
