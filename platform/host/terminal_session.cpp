@@ -17,7 +17,9 @@ namespace okapi::platform::host {
 namespace {
 
 constexpr std::string_view kEnterScreen = "\x1b[?1049h";
-constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+// Press and release, motion with a button down, any motion (where the terminal has it, so the
+// pointer follows the mouse as on a PC), in SGR coordinates.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 // The kitty keyboard query, then DA1: a terminal that knows the protocol answers the first
 // before the second.
 constexpr std::string_view kKeyboardQuery = "\x1b[?u\x1b[c";
@@ -27,7 +29,7 @@ constexpr std::string_view kKittyPush = "\x1b[>11u";
 // screen.
 constexpr std::string_view kKittyPop = "\x1b[<u";
 constexpr std::string_view kLeave =
-    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0 q\x1b[0m\x1b[?25h\x1b[?1049l";
+    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0 q\x1b[0m\x1b[?25h\x1b[?1049l";
 
 constexpr std::array<int, 9> kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
                                                SIGSEGV, SIGBUS, SIGFPE, SIGILL};

@@ -42,8 +42,8 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Raw mode, the alternate screen, mouse reporting (press, release and motion with a button
-  // down, SGR coordinates) when `mouse`, then the kitty keyboard query followed by the primary
+  // Raw mode, the alternate screen, mouse reporting (press, release and motion, SGR
+  // coordinates) when `mouse`, then the kitty keyboard query followed by the primary
   // device attributes request. One session at a time. Throws std::runtime_error when the
   // terminal settings cannot be read or changed.
   void Start(bool mouse);

@@ -72,8 +72,8 @@ void ExpectSameSettings(const termios& a, const termios& b) {
 TEST(HostMachineTest, TakesOverTheTerminal) {
   PtyPair pty;
   HostMachine machine(pty.slave(), pty.slave(), kXterm);
-  for (std::string_view mode :
-       {"\x1b[?1049h", "\x1b[?1000h", "\x1b[?1002h", "\x1b[?1006h", "\x1b[?u\x1b[c"}) {
+  for (std::string_view mode : {"\x1b[?1049h", "\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h",
+                                "\x1b[?1006h", "\x1b[?u\x1b[c"}) {
     EXPECT_NE(pty.WaitForOutput(mode), std::string::npos) << mode.substr(1);
   }
   // Every key is a key: no signals, no flow control, no CR translation, no echo.
@@ -98,8 +98,8 @@ TEST(HostMachineTest, PutsTheTerminalBackWhenDestroyed) {
   const size_t leave = pty.WaitForOutput("\x1b[?1049l", start);
   ASSERT_NE(leave, std::string::npos);
   const std::string restore = pty.Output().substr(start, leave - start);
-  for (std::string_view part : {"\x1b[<u", "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1006l", "\x1b[0 q",
-                                "\x1b[0m", "\x1b[?25h"}) {
+  for (std::string_view part : {"\x1b[<u", "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l",
+                                "\x1b[?1006l", "\x1b[0 q", "\x1b[0m", "\x1b[?25h"}) {
     EXPECT_NE(restore.find(part), std::string::npos) << part.substr(1);
   }
   ExpectSameSettings(Settings(pty.slave()), before);
@@ -276,6 +276,10 @@ TEST(HostMachineTest, MouseReportsMoveThePointerAndPressButtons) {
   ASSERT_TRUE(Within([&] { return (state = machine.mouse.State()).bx_buttons == 2; }));
   EXPECT_EQ(state.cx_x, 19 * 8);
   EXPECT_EQ(state.dx_y, 7 * 8);
+  pty.Send("\x1b[<35;30;10M");  // the right button released on the way, then plain motion
+  ASSERT_TRUE(Within([&] { return (state = machine.mouse.State()).cx_x == 29 * 8; }));
+  EXPECT_EQ(state.dx_y, 9 * 8);
+  EXPECT_EQ(state.bx_buttons, 0);
 }
 
 TEST(HostMachineTest, ShowsTheScreenWithCursorAndPointerAndNothingMoreWhenUnchanged) {

@@ -1,0 +1,178 @@
+#include "platform/host/terminal_session.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+
+#include "pty_pair.h"
+
+namespace okapi::platform::host {
+namespace {
+
+using testing::PtyPair;
+using testing::Replies;
+
+constexpr std::string_view kRestoreParts[] = {"\x1b[?1000l", "\x1b[?1006l", "\x1b[0 q",
+                                              "\x1b[0m",     "\x1b[?25h",   "\x1b[?1049l"};
+
+termios Settings(int fd) {
+  termios mode{};
+  tcgetattr(fd, &mode);
+  return mode;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+// Runs `body` in a child process that has a session running on the pseudo-terminal; returns
+// the child's wait status.
+template <typename Body>
+int RunChild(PtyPair& pty, Body body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    TerminalSession session(pty.slave(), pty.slave());
+    session.Start(true);
+    session.EnableKittyKeyboard();
+    body();
+    _exit(99);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// What the child left behind: the restore string after its kitty push, and the settings.
+void ExpectRestored(PtyPair& pty, const termios& before) {
+  const size_t push = pty.WaitForOutput("\x1b[>11u");
+  ASSERT_NE(push, std::string::npos);
+  const size_t leave = pty.WaitForOutput("\x1b[?1049l", push);
+  ASSERT_NE(leave, std::string::npos);
+  const std::string restore = pty.Output().substr(push);
+  EXPECT_NE(restore.find("\x1b[<u"), std::string::npos);
+  EXPECT_LT(restore.find("\x1b[<u"), restore.find("\x1b[?1049l"));  // popped on its own screen
+  for (std::string_view part : kRestoreParts) {
+    EXPECT_NE(restore.find(part), std::string::npos) << part.substr(1);
+  }
+  EXPECT_TRUE(SameSettings(Settings(pty.slave()), before));
+}
+
+TEST(TerminalSessionTest, SignalsThatEndTheProcessRestoreTheTerminalFirst) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtyPair pty(Replies::kNone);
+    const termios before = Settings(pty.slave());
+    const int status = RunChild(pty, [sig] { kill(getpid(), sig); });
+    // The parent sees the signal, not an exit code.
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), sig);
+    ExpectRestored(pty, before);
+  }
+}
+
+TEST(TerminalSessionTest, ExitWithoutRestoreStillRestores) {
+  PtyPair pty(Replies::kNone);
+  const termios before = Settings(pty.slave());
+  const int status = RunChild(pty, [] { std::exit(3); });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  ExpectRestored(pty, before);
+}
+
+TEST(TerminalSessionTest, RestoreIsDoneOnceAndSessionsCanFollowEachOther) {
+  PtyPair pty(Replies::kNone);
+  const termios before = Settings(pty.slave());
+  for (int run = 0; run < 2; ++run) {
+    TerminalSession session(pty.slave(), pty.slave());
+    session.Start(false);
+    EXPECT_FALSE(SameSettings(Settings(pty.slave()), before));
+    session.Restore();
+    EXPECT_TRUE(SameSettings(Settings(pty.slave()), before));
+    session.Restore();
+  }
+  ASSERT_NE(pty.WaitForOutput("\x1b[?1049l"), std::string::npos);
+  const std::string output = pty.Output();
+  size_t leaves = 0;
+  for (size_t at = output.find("\x1b[?1049l"); at != std::string::npos;
+       at = output.find("\x1b[?1049l", at + 1)) {
+    ++leaves;
+  }
+  EXPECT_EQ(leaves, 2u);
+  EXPECT_EQ(output.find("\x1b[<u"), std::string::npos);  // never pushed, never popped
+  EXPECT_EQ(output.find("\x1b[?1000h"), std::string::npos);
+}
+
+TEST(TerminalSessionTest, TypedAheadInputIsKept) {
+  PtyPair pty(Replies::kNone);
+  termios raw = Settings(pty.slave());
+  cfmakeraw(&raw);
+  tcsetattr(pty.slave(), TCSANOW, &raw);
+  pty.Send("early");
+  usleep(20000);
+  TerminalSession session(pty.slave(), pty.slave());
+  session.Start(false);
+  std::string input;
+  EXPECT_TRUE(session.ReadAvailable(input));
+  EXPECT_EQ(input, "early");
+}
+
+TEST(TerminalSessionTest, OnlyTerminalsWillDo) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  PtyPair pty(Replies::kNone);
+  EXPECT_EQ(CheckTerminals(pty.slave(), pty.slave()), std::nullopt);
+  EXPECT_EQ(CheckTerminals(pipe_fds[0], pty.slave()), "standard input is not a terminal");
+  EXPECT_EQ(CheckTerminals(pty.slave(), pipe_fds[1]), "standard output is not a terminal");
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
+}
+
+TEST(TerminalSessionTest, EnvironmentTellsColoursMouseAndErasing) {
+  struct Case {
+    std::map<std::string, std::string> environment;
+    bool colour, mouse, erase;
+  } cases[] = {
+      {{{"TERM", "xterm-256color"}}, true, true, true},
+      {{{"TERM", "xterm"}, {"NO_COLOR", "1"}}, false, true, true},
+      {{{"TERM", "xterm"}, {"NO_COLOR", ""}}, true, true, true},
+      {{{"TERM", "dumb"}}, false, false, true},
+      {{{"TERM", ""}}, true, false, true},
+      {{}, true, false, true},
+      {{{"TERM", "screen.xterm-256color"}, {"STY", "123.pts-0"}}, true, true, false},
+      {{{"TERM", "screen-256color"}, {"TMUX", "/tmp/tmux"}}, true, true, true},
+  };
+  for (const Case& c : cases) {
+    const TerminalTraits traits = ReadTerminalTraits([&](const char* name) -> const char* {
+      auto it = c.environment.find(name);
+      return it == c.environment.end() ? nullptr : it->second.c_str();
+    });
+    SCOPED_TRACE(::testing::PrintToString(c.environment));
+    EXPECT_EQ(traits.colour, c.colour);
+    EXPECT_EQ(traits.mouse, c.mouse);
+    EXPECT_EQ(traits.erase_blanks, c.erase);
+  }
+}
+
+TEST(TerminalSessionTest, SizeComesFromTheTerminal) {
+  PtyPair pty(Replies::kNone, 30, 100);
+  TerminalSession session(pty.slave(), pty.slave());
+  const TerminalSize size = session.Size();
+  EXPECT_EQ(size.rows, 30);
+  EXPECT_EQ(size.columns, 100);
+  EXPECT_TRUE(TerminalSession::LargeEnough({25, 80}));
+  EXPECT_FALSE(TerminalSession::LargeEnough({24, 120}));
+  EXPECT_FALSE(TerminalSession::LargeEnough({50, 79}));
+  EXPECT_TRUE(TerminalSession::LargeEnough({0, 0}));  // a terminal that does not say
+}
+
+}  // namespace
+}  // namespace okapi::platform::host
