@@ -1,0 +1,134 @@
+#include "shell/okapi.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "ui/keyboard.h"
+
+namespace okapi::shell {
+
+namespace {
+
+constexpr int16_t kBarAttr = 30;
+constexpr int16_t kBodyAttr = 15;
+constexpr int16_t kBottomAttr = 79;
+constexpr int16_t kClockRow = 25;
+constexpr int16_t kClockColumn = 24;
+constexpr int kMaxItem = 3;
+constexpr int kMaxMenu = 2;
+constexpr int16_t kQuitMenu = 2;
+constexpr int16_t kQuitToDos = 1;
+const ui::KeyString kEscape = "\x1b";
+
+}  // namespace
+
+std::string ClockText(const platform::DosDate& date, const platform::DosTime& time) {
+  using namespace std::chrono;
+  int seconds = time.dh_second + (time.dl_hundredths >= 50 ? 1 : 0);
+  int minutes = time.cl_minute + seconds / 60;
+  int hours = time.ch_hour + minutes / 60;
+  seconds %= 60;
+  minutes %= 60;
+  year_month_day day{year{date.cx_year}, month{date.dh_month}, std::chrono::day{date.dl_day}};
+  if (hours >= 24) {
+    hours %= 24;
+    if (day.ok()) day = year_month_day{sys_days{day} + days{1}};
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%02u-%02u-%04d   %02d:%02d:%02d",
+                static_cast<unsigned>(day.month()) % 100, static_cast<unsigned>(day.day()) % 100,
+                static_cast<int>(day.year()) % 10000, hours, minutes, seconds);
+  return text;
+}
+
+Okapi::Okapi(platform::Machine& machine)
+    : machine_(machine),
+      adapter_(machine),
+      mouse_(machine),
+      screen_(machine, adapter_, mouse_),
+      console_(machine),
+      menu_bar_(machine, screen_, mouse_, console_),
+      menu_text_(kMaxItem, kMaxMenu),
+      menu_flags_(kMaxItem, kMaxMenu) {}
+
+Outcome Okapi::Run() {
+  if (!console_.SelectRows25()) return {1, "Illegal function call"};
+  return {MainMenuLoop(), ""};
+}
+
+void Okapi::BuildMenuTables() {
+  const char* const entries[kMaxMenu + 1][kMaxItem + 1] = {
+      {"Equipment", "Memory", "CPU", "Printers"},
+      {"Files", "Edit AUTOEXEC.BAT", "Edit CONFIG.SYS", "View COMSPEC"},
+      {"Quit", "DOS", "No", ""}};
+  for (int menu = 0; menu <= kMaxMenu; ++menu) {
+    for (int item = 0; item <= kMaxItem; ++item) {
+      menu_text_(item, menu) = entries[menu][item];
+      menu_flags_(item, menu) = item == 0 ? 20 : 0;
+    }
+  }
+}
+
+void Okapi::TitleNotice() {
+  mouse_.MouseHide();
+  screen_.PrintAt(std::string(80, ' '), 25, 1, kBottomAttr);
+  screen_.PrintAt(kTitle, 25, 2, kBottomAttr);
+  screen_.PrintAt(kMakerNotice, 25, 50, kBottomAttr);
+  mouse_.MouseShow();
+}
+
+void Okapi::WriteClock() {
+  screen_.PrintAt(ClockText(machine_.GetDate(), machine_.GetTime()), kClockRow, kClockColumn,
+                  kBottomAttr);
+}
+
+void Okapi::RestoreMainScreen() {
+  screen_.ScreenRestore(1, 1, 25, 80, MainScreenBuffer);
+}
+
+int Okapi::MainMenuLoop() {
+  console_.Cls();
+  int16_t present = 0;
+  mouse_.MouseReset(present);
+  mouse_.MouseTextCursor(-2, 7);
+  mouse_.MouseMoveTo(1, 1);
+  mouse_.MouseShow();
+  MainScreenBuffer.assign(ui::CellCount(1, 1, 25, 80) + 1, 0);
+  console_.Locate(2, 1);
+  screen_.PrintAtCursor(std::string(1920, ' '), kBodyAttr);
+  BuildMenuTables();
+  menu_bar_.MenuBarDraw(menu_text_, menu_flags_);
+  TitleNotice();
+  screen_.ScreenSave(1, 1, 25, 80, MainScreenBuffer);
+
+  for (;;) {
+    WriteClock();
+    ui::KeyString key = ui::InKey(machine_);
+    int16_t menu_number;
+    if (key == kEscape) {
+      menu_bar_.MenuPoll(key, menu_text_, menu_flags_);
+      menu_number = kQuitMenu;
+    } else {
+      menu_number = menu_bar_.MenuPoll(key, menu_text_, menu_flags_);
+    }
+    if (menu_number < 0) continue;
+    menu_bar_.MenuPull(menu_text_, menu_flags_, menu_number, ChoiceNumber, key);
+    // A pull-down closed with Escape (key, right button, release outside) chooses nothing.
+    if (key == kEscape) continue;
+    if (Dispatch(menu_number)) return 0;
+  }
+}
+
+bool Okapi::Dispatch(int16_t menu) {
+  if (menu == kQuitMenu && ChoiceNumber == kQuitToDos) {
+    RestoreMainScreen();
+    console_.Color(7, 0);
+    mouse_.MouseHide();
+    console_.Cls();
+    return true;
+  }
+  // Quit > No changes nothing; the report and file-tool entries join here as they are built.
+  return false;
+}
+
+}  // namespace okapi::shell

@@ -1,0 +1,144 @@
+#include "shell/okapi.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_machine.h"
+
+namespace okapi::shell {
+namespace {
+
+using platform::DosDate;
+using platform::DosTime;
+using platform::FakeMachine;
+using platform::InputStep;
+
+struct ClockCase {
+  DosDate date;
+  DosTime time;
+  const char* text;
+};
+
+TEST(ClockTextTest, FormatsAndRoundsWithCarries) {
+  const ClockCase cases[] = {
+      {{1991, 4, 5, 5}, {9, 5, 7, 49}, "04-05-1991   09:05:07"},
+      {{1991, 4, 5, 5}, {9, 5, 7, 50}, "04-05-1991   09:05:08"},
+      {{2026, 12, 12, 6}, {10, 59, 59, 99}, "12-12-2026   11:00:00"},
+      {{2026, 12, 12, 6}, {13, 0, 59, 50}, "12-12-2026   13:01:00"},
+      // Rounding past midnight moves the date on, across month and year ends and leap days.
+      {{2026, 12, 12, 6}, {23, 59, 59, 50}, "12-13-2026   00:00:00"},
+      {{1999, 12, 31, 5}, {23, 59, 59, 75}, "01-01-2000   00:00:00"},
+      {{2024, 2, 28, 3}, {23, 59, 59, 50}, "02-29-2024   00:00:00"},
+      {{2023, 2, 28, 2}, {23, 59, 59, 50}, "03-01-2023   00:00:00"},
+      {{2026, 1, 1, 4}, {0, 0, 0, 0}, "01-01-2026   00:00:00"},
+  };
+  for (const ClockCase& c : cases) {
+    const std::string text = ClockText(c.date, c.time);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(text.size(), 21u);
+  }
+}
+
+class OkapiTest : public ::testing::Test {
+ protected:
+  // Runs the program on the fake machine with the given input; the script must end the run.
+  Outcome RunWith(std::vector<InputStep> steps) {
+    machine.Script(std::move(steps));
+    return program.Run();
+  }
+
+  FakeMachine machine;
+  Okapi program{machine};
+};
+
+TEST_F(OkapiTest, StartUpScreenHasBarBlankBodyAndBottomLine) {
+  // Escape opens the Quit menu; a second Escape closes it without choosing. Then the loop keeps
+  // polling until the script runs out, which the fake reports by throwing.
+  machine.Script({InputStep::Idle(50)});
+  EXPECT_THROW(program.Run(), platform::ScriptExhausted);
+
+  for (int column = 1; column <= 80; ++column) EXPECT_EQ(machine.AttrAt(1, column), 30);
+  EXPECT_EQ(machine.Text(1, 4, 9), "Equipment");
+  EXPECT_EQ(machine.Text(1, 35, 5), "Files");
+  EXPECT_EQ(machine.Text(1, 62, 4), "Quit");
+  for (int row = 2; row <= 24; ++row) {
+    EXPECT_EQ(machine.RowText(row), std::string(80, ' ')) << "row " << row;
+    for (int column = 1; column <= 80; ++column) EXPECT_EQ(machine.AttrAt(row, column), 15);
+  }
+  for (int column = 1; column <= 80; ++column) EXPECT_EQ(machine.AttrAt(25, column), 79);
+  EXPECT_EQ(machine.Text(25, 2, 17), "Okapi Version 5.0");
+  EXPECT_EQ(machine.Text(25, 24, 21), ClockText(machine.date, machine.time));
+  EXPECT_EQ(machine.Text(25, 50, 23), Okapi::kMakerNotice);
+  EXPECT_LE(std::string(Okapi::kMakerNotice).size(), 29u);
+  // The pointer is shown at the top-left cell with the (-2, 7) text cursor.
+  const auto pointer = machine.mouse.Pointer();
+  EXPECT_TRUE(pointer.visible);
+  EXPECT_EQ(pointer.x, 0);
+  EXPECT_EQ(pointer.y, 0);
+  EXPECT_EQ(pointer.screen_mask, 0x07FF);
+  EXPECT_EQ(pointer.cursor_mask, 0x7700);
+}
+
+TEST_F(OkapiTest, ClockFollowsTheDosTime) {
+  machine.Script({InputStep::Idle(20)});
+  EXPECT_THROW(program.Run(), platform::ScriptExhausted);
+  machine.time = {23, 59, 59, 50};
+  machine.Script({InputStep::Idle(20)});
+  EXPECT_THROW(program.MainMenuLoop(), platform::ScriptExhausted);
+  EXPECT_EQ(machine.Text(25, 24, 21), "04-16-1991   00:00:00");
+}
+
+TEST_F(OkapiTest, EscapeOpensQuitAndDosEndsWithExitCodeZeroOnABlankScreen) {
+  const Outcome outcome =
+      RunWith({InputStep::Key(27, 1), InputStep::Idle(5), InputStep::Key(13, 28)});
+  EXPECT_EQ(outcome.exit_code, 0);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(machine.RowText(row), std::string(80, ' '));
+    for (int column = 1; column <= 80; ++column) EXPECT_EQ(machine.AttrAt(row, column), 7);
+  }
+  EXPECT_FALSE(machine.mouse.Pointer().visible);
+}
+
+TEST_F(OkapiTest, QuitNoChangesNothingAndTheMenuRemembersTheEntry) {
+  // Escape, Down to "No", Enter: the menu closes and the start-up screen is as it was.
+  machine.Script({InputStep::Idle(5), InputStep::Key(27, 1), InputStep::Idle(5),
+                  InputStep::Key(0, 80), InputStep::Idle(5), InputStep::Key(13, 28),
+                  InputStep::Idle(50)});
+  EXPECT_THROW(program.Run(), platform::ScriptExhausted);
+  for (int row = 2; row <= 24; ++row) EXPECT_EQ(machine.RowText(row), std::string(80, ' '));
+  for (int column = 1; column <= 80; ++column) EXPECT_EQ(machine.AttrAt(1, column), 30);
+
+  // Escape opens Quit again on "No", so Enter does not quit ...
+  machine.Script(
+      {InputStep::Key(27, 1), InputStep::Idle(5), InputStep::Key(13, 28), InputStep::Idle(50)});
+  EXPECT_THROW(program.MainMenuLoop(), platform::ScriptExhausted);
+  // ... and Up, Enter chooses DOS.
+  machine.Script({InputStep::Key(27, 1), InputStep::Idle(5), InputStep::Key(0, 72),
+                  InputStep::Idle(5), InputStep::Key(13, 28)});
+  EXPECT_EQ(program.MainMenuLoop(), 0);
+}
+
+TEST_F(OkapiTest, EscapeInsideThePullDownChoosesNothing) {
+  // Escape opens Quit with DOS highlighted; a second Escape closes it without quitting.
+  machine.Script(
+      {InputStep::Key(27, 1), InputStep::Idle(5), InputStep::Key(27, 1), InputStep::Idle(50)});
+  EXPECT_THROW(program.Run(), platform::ScriptExhausted);
+  EXPECT_EQ(machine.Text(1, 62, 4), "Quit");
+  EXPECT_EQ(machine.RowText(3), std::string(80, ' '));
+}
+
+TEST_F(OkapiTest, StartFailsWhenTheDisplayCannotShow25Rows) {
+  machine.video.can_select_rows = false;
+  const Outcome outcome = program.Run();
+  EXPECT_NE(outcome.exit_code, 0);
+  EXPECT_EQ(outcome.message, "Illegal function call");
+}
+
+TEST_F(OkapiTest, StartedIn50LineModeSwitchesTo25Rows) {
+  machine.memory.Poke(0x40, 0x84, 49);
+  machine.Script({InputStep::Key(27, 1), InputStep::Idle(5), InputStep::Key(13, 28)});
+  EXPECT_EQ(program.Run().exit_code, 0);
+  EXPECT_EQ(machine.video.Rows(), 25);
+}
+
+}  // namespace
+}  // namespace okapi::shell
