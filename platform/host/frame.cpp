@@ -6,6 +6,9 @@ namespace okapi::platform::host {
 
 namespace {
 
+// Bit 5 of the cursor start line turns the cursor off.
+constexpr uint8_t kCursorHiddenBit = 0x20;
+
 void DrawPointer(const MousePointer& pointer, Frame& frame) {
   if (!pointer.visible || pointer.x < 0 || pointer.y < 0) return;
   const int row = pointer.y / 8;

@@ -29,9 +29,6 @@ struct Frame {
   bool operator==(const Frame&) const = default;
 };
 
-// Bit 5 of the cursor start line turns the cursor off.
-constexpr uint8_t kCursorHiddenBit = 0x20;
-
 // The frame of `machine` now: video memory of the active page, the mouse driver's software
 // text cursor ((cell AND screen mask) XOR cursor mask) while the pointer is shown, and the
 // cursor of the active page (a block when its start line lies in the upper half of the cell).

@@ -28,6 +28,7 @@ class ScreenRenderer {
   // the two look the same.
   void Render(const Frame& frame, std::string& out);
 
+ private:
   // How a cell is drawn: colour indices as ANSI numbers (0-7, +8 bright) or the monochrome
   // renditions; `hidden` cells show a blank.
   struct Style {
@@ -42,7 +43,6 @@ class ScreenRenderer {
   };
   Style StyleOf(uint8_t attribute) const;
 
- private:
   void RenderRow(const Frame& frame, int row, std::string& out);
   void WriteCell(const Cell& cell, int row, int column, std::string& out);
   void MoveTo(int row, int column, std::string& out);

@@ -83,11 +83,12 @@ void RestoreTerminalNow() {
 
 void OnEndingSignal(int sig) {
   RestoreTerminalNow();
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(sig, &default_action, nullptr);
-  // Blocked while this handler runs, the signal ends the process as soon as it returns.
+  // Whatever handled the signal before (the default action, ending the process, or a
+  // sanitizer's report) takes it once this handler returns: a raised signal is blocked until
+  // then, a fault happens again.
+  for (size_t i = 0; i < kEndingSignals.size(); ++i) {
+    if (kEndingSignals[i] == sig) sigaction(sig, &restore_state.previous[i], nullptr);
+  }
   raise(sig);
 }
 
