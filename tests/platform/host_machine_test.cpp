@@ -224,7 +224,6 @@ TEST(HostMachineTest, KeysArriveInTheBiosBufferAsPcKeys) {
     EXPECT_TRUE(Within([&] { return (key = machine.keyboard.Take()).has_value(); }));
     if (!key) continue;
     EXPECT_EQ(key->ascii, c.key.ascii);
-    // The cursor keys may come as E0h pairs from the enhanced keyboard's separate block.
     EXPECT_EQ(key->scan, c.key.scan);
   }
 }
