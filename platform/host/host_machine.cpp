@@ -158,11 +158,10 @@ void HostMachine::WaitUntilLargeEnough() {
 }
 
 void HostMachine::WaitIdle() {
-  int64_t timeout_ms = (micros_to_tick_ + 999) / 1000;
-  if (decoder_.Pending()) {
-    timeout_ms = std::min<int64_t>(timeout_ms, InputDecoder::kEscapeDelayMs);
-  }
-  session_.WaitForInput(static_cast<int>(std::max<int64_t>(timeout_ms, 1)));
+  const uint64_t to_tick_ms = static_cast<uint64_t>((micros_to_tick_ + 999) / 1000);
+  const uint64_t timeout_ms =
+      std::min(to_tick_ms, decoder_.MsUntilResolved(HostClock::MonotonicMs()));
+  session_.WaitForInput(static_cast<int>(std::max<uint64_t>(timeout_ms, 1)));
   idle_services_ = kIdleServicesBeforeWait - kServicesPerIdleTick;
 }
 

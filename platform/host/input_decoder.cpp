@@ -699,19 +699,28 @@ void InputDecoder::Flush(uint64_t now_ms, std::vector<InputEvent>& out) {
   ResolveStale(now_ms, out);
 }
 
+uint64_t InputDecoder::ResolveAtMs() const {
+  // An Escape with at most one byte after it may be a key of its own or an Alt prefix.
+  const bool escape_prefix =
+      pending_[0] == kEsc &&
+      (pending_.size() == 1 ||
+       (pending_.size() == 2 && (pending_[1] == kEsc || pending_[1] == '[' || pending_[1] == 'O')));
+  return pending_since_ms_ + (escape_prefix ? kEscapeDelayMs : kSequenceTimeoutMs);
+}
+
+uint64_t InputDecoder::MsUntilResolved(uint64_t now_ms) const {
+  if (pending_.empty()) return UINT64_MAX;
+  const uint64_t due = ResolveAtMs();
+  return due > now_ms ? due - now_ms : 0;
+}
+
 void InputDecoder::ResolveStale(uint64_t now_ms, std::vector<InputEvent>& out) {
   if (pending_.empty()) return;
   if (now_ms < pending_since_ms_) {  // the clock went back: wait afresh
     pending_since_ms_ = now_ms;
     return;
   }
-  // An Escape with at most one byte after it may be a key of its own or an Alt prefix.
-  const bool escape_prefix =
-      pending_[0] == kEsc &&
-      (pending_.size() == 1 ||
-       (pending_.size() == 2 && (pending_[1] == kEsc || pending_[1] == '[' || pending_[1] == 'O')));
-  const uint64_t wait = escape_prefix ? kEscapeDelayMs : kSequenceTimeoutMs;
-  if (now_ms - pending_since_ms_ >= wait) Decode(true, out);
+  if (now_ms >= ResolveAtMs()) Decode(true, out);
 }
 
 void InputDecoder::Decode(bool at_end, std::vector<InputEvent>& out) {

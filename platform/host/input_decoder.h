@@ -48,9 +48,11 @@ class InputDecoder {
   // Called when no bytes arrived: a pending Escape older than kEscapeDelayMs becomes the
   // Escape key (and any other stale partial sequence is dropped).
   void Flush(uint64_t now_ms, std::vector<InputEvent>& out);
-  // True while bytes are held back waiting for the rest of a sequence; the caller then polls
-  // again within kEscapeDelayMs.
+  // True while bytes are held back waiting for the rest of a sequence.
   bool Pending() const { return !pending_.empty(); }
+  // How long after `now_ms` the bytes held back are due to be resolved by Flush; the caller
+  // waits for input no longer than this. UINT64_MAX when nothing is held back.
+  uint64_t MsUntilResolved(uint64_t now_ms) const;
 
   // With the kitty keyboard protocol on, Escape is sent as a sequence, so a lone ESC byte is
   // the Escape key at once, and modifier keys report their own press and release.
@@ -61,6 +63,7 @@ class InputDecoder {
   // the end is the Escape key and any other unfinished sequence is dropped.
   void Decode(bool at_end, std::vector<InputEvent>& out);
   // Gives up waiting for the rest of the held bytes once they have waited long enough.
+  uint64_t ResolveAtMs() const;
   void ResolveStale(uint64_t now_ms, std::vector<InputEvent>& out);
 
   std::string pending_;

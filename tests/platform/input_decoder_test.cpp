@@ -558,13 +558,17 @@ TEST(InputDecoderTest, SequencesSplitAcrossReads) {
 TEST(InputDecoderTest, LoneEscapeWaitsForTheDelay) {
   InputDecoder decoder;
   Events out;
+  EXPECT_EQ(decoder.MsUntilResolved(100), UINT64_MAX);
   decoder.Feed("\x1b", 100, out);
   EXPECT_TRUE(out.empty());
   EXPECT_TRUE(decoder.Pending());
+  // The caller's wait is what is left of the delay, not the whole delay again.
+  EXPECT_EQ(decoder.MsUntilResolved(110), InputDecoder::kEscapeDelayMs - 10);
   decoder.Flush(100, out);
   decoder.Flush(100 + InputDecoder::kEscapeDelayMs - 1, out);
   EXPECT_TRUE(out.empty());
   EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(decoder.MsUntilResolved(100 + InputDecoder::kEscapeDelayMs), 0u);
   decoder.Flush(100 + InputDecoder::kEscapeDelayMs, out);
   EXPECT_EQ(out, Events{kEscape});
   EXPECT_FALSE(decoder.Pending());
