@@ -88,6 +88,8 @@ void Okapi::RestoreMainScreen() {
 
 int Okapi::MainMenuLoop() {
   console_.Cls();
+  // The start-up screen takes no typing, so it shows no text cursor (as after a file tool).
+  console_.HideCursor();
   int16_t present = 0;
   mouse_.MouseReset(present);
   mouse_.MouseTextCursor(-2, 7);

@@ -78,6 +78,8 @@ TEST_P(StartScreenTest, ShowsBarEmptyBodyAndBottomLine) {
   EXPECT_TRUE(t.SpanHasColours(25, 1, 80, kWhite, kRed)) << dump;
   EXPECT_EQ(t.CellText(25, 1, 23), " Okapi Version 5.0     ") << dump;
   EXPECT_TRUE(ParseClock(t.CellText(kClockRow, kClockCol, kClockLen)).has_value()) << dump;
+  // No text cursor on a screen that takes no typing.
+  EXPECT_FALSE(t.CursorVisible()) << dump;
   EXPECT_EQ(t.CellText(25, 45, 5), Blanks(5)) << dump;
   EXPECT_NE(t.CellText(25, 50, 1), " ") << "no maker's notice at column 50\n" << dump;
   EXPECT_EQ(t.CellText(25, 79, 2), Blanks(2)) << dump;

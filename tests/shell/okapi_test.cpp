@@ -69,6 +69,8 @@ TEST_F(OkapiTest, StartUpScreenHasBarBlankBodyAndBottomLine) {
   EXPECT_EQ(machine.Text(25, 24, 21), ClockText(machine.date, machine.time));
   EXPECT_EQ(machine.Text(25, 50, 23), Okapi::kMakerNotice);
   EXPECT_LE(std::string(Okapi::kMakerNotice).size(), 29u);
+  // No text cursor blinks on the start-up screen.
+  EXPECT_NE(machine.video.GetCursor(0).ch_start & 0x20, 0);
   // The pointer is shown at the top-left cell with the (-2, 7) text cursor.
   const auto pointer = machine.mouse.Pointer();
   EXPECT_TRUE(pointer.visible);
