@@ -6,7 +6,9 @@ namespace okapi::platform {
 
 namespace {
 constexpr uint32_t kBda = Linear(bda::kSegment, 0);
-}
+constexpr uint16_t kCmosSelect = 0x70;
+constexpr uint16_t kCmosData = 0x71;
+}  // namespace
 
 InputStep InputStep::Key(uint8_t ascii, uint8_t scan) {
   InputStep step;
@@ -39,7 +41,9 @@ InputStep InputStep::Idle(int services) {
   return step;
 }
 
-FakeMachine::FakeMachine() { Reboot(); }
+FakeMachine::FakeMachine() {
+  Reboot();
+}
 
 void FakeMachine::Reboot() {
   Boot(mouse_installed);
@@ -48,7 +52,9 @@ void FakeMachine::Reboot() {
   interrupts_disabled = 0;
 }
 
-void FakeMachine::SetTicks(uint32_t ticks) { memory.SetDword(kBda + bda::kTicks, ticks); }
+void FakeMachine::SetTicks(uint32_t ticks) {
+  memory.SetDword(kBda + bda::kTicks, ticks);
+}
 
 void FakeMachine::Script(std::vector<InputStep> steps) {
   for (auto& step : steps) script_.push_back(std::move(step));
@@ -88,10 +94,15 @@ uint8_t FakeMachine::In(uint16_t port) {
   if (auto it = port_answers.find(port); it != port_answers.end()) return it->second(reads);
   if (port == 0x3DA) return static_cast<uint8_t>(reads & 1);
   if (port == 0x3BA) return 0;
+  if (port == kCmosData) return cmos[cmos_register_];
   return 0xFF;
 }
 
-void FakeMachine::Out(uint16_t port, uint8_t value) { port_writes.emplace_back(port, value); }
+void FakeMachine::Out(uint16_t port, uint8_t value) {
+  port_writes.emplace_back(port, value);
+  if (port == kCmosSelect) cmos_register_ = value & 0x7F;
+  if (port == kCmosData) cmos[cmos_register_] = value;
+}
 
 CriticalAction FakeMachine::DosCriticalPrompt(const CriticalError&) {
   ++critical_prompts;

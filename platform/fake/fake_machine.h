@@ -3,6 +3,7 @@
 // counter, keys, keyboard flags and mouse events. The screen is read back cell by cell.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -18,11 +19,11 @@ namespace okapi::platform {
 
 // One step of scripted input, applied by one ServiceInterrupts call (or by several: `hold`).
 struct InputStep {
-  std::vector<KeyPair> keys;               // stored in the BIOS keyboard buffer
-  std::optional<uint8_t> flags;            // new keyboard flags byte (0040:0017)
+  std::vector<KeyPair> keys;                // stored in the BIOS keyboard buffer
+  std::optional<uint8_t> flags;             // new keyboard flags byte (0040:0017)
   std::optional<std::pair<int, int>> cell;  // pointer moved to this (row, column), 1-based
-  std::optional<uint16_t> buttons;         // new button state
-  int hold = 1;                            // services this step lasts before the next one
+  std::optional<uint16_t> buttons;          // new button state
+  int hold = 1;                             // services this step lasts before the next one
 
   static InputStep Key(uint8_t ascii, uint8_t scan = 0);
   static InputStep Text(const std::string& text);
@@ -50,6 +51,8 @@ class FakeMachine : public Machine {
   std::map<uint16_t, uint64_t> port_reads;
   std::vector<std::pair<uint16_t, uint8_t>> port_writes;
   uint64_t interrupts_disabled = 0;  // times the program turned interrupts off
+  // CMOS set-up memory behind ports 70h (register select; bit 7 masks NMI) and 71h (data).
+  std::array<uint8_t, 128> cmos{};
 
   DosDate date{1991, 4, 15, 1};
   DosTime time{10, 30, 15, 0};
@@ -88,6 +91,7 @@ class FakeMachine : public Machine {
   uint32_t CellLinear(int row, int column, int page);
 
   std::deque<InputStep> script_;
+  uint8_t cmos_register_ = 0;
   uint64_t idle_services_ = 0;
 };
 

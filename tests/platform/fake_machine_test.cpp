@@ -132,7 +132,7 @@ TEST_F(FakeMachineTest, PortAnswersAndCounters) {
   EXPECT_EQ(fake.In(0x3DA), 1);
   EXPECT_EQ(fake.In(0x3DA), 0);
   EXPECT_EQ(fake.In(0x3BA), 0);
-  EXPECT_EQ(fake.In(0x71), 0xFF);
+  EXPECT_EQ(fake.In(0x61), 0xFF);
 
   // A Hercules card: bit 7 of 3BAh changes every other read.
   fake.port_answers[0x3BA] = [](uint64_t reads) {
@@ -157,6 +157,18 @@ TEST_F(FakeMachineTest, PortAnswersAndCounters) {
   EXPECT_TRUE(fake.port_reads.empty());
   EXPECT_TRUE(fake.port_writes.empty());
   EXPECT_EQ(fake.interrupts_disabled, 0u);
+}
+
+TEST_F(FakeMachineTest, CmosRegistersThroughPorts70And71) {
+  fake.cmos[0x17] = 0x00;
+  fake.cmos[0x18] = 0x3C;
+  // Bit 7 of the select port masks NMI and is not part of the register number.
+  fake.Out(0x70, 0x80 | 0x18);
+  EXPECT_EQ(fake.In(0x71), 0x3C);
+  fake.Out(0x70, 0x17);
+  EXPECT_EQ(fake.In(0x71), 0x00);
+  fake.Out(0x71, 0x42);
+  EXPECT_EQ(fake.cmos[0x17], 0x42);
 }
 
 TEST_F(FakeMachineTest, CriticalErrorWithoutHandlerCountsPrompt) {
