@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -82,45 +81,6 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// The 16 colours of the PC text palette, in PC order, for colours sent as RGB or as one of the
-// 240 extended indices.
-constexpr uint8_t kPcPalette[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
-
-int NearestPcColour(int r, int g, int b) {
-  int best = 0;
-  int best_distance = 1 << 30;
-  for (int i = 0; i < 16; ++i) {
-    int dr = r - kPcPalette[i][0], dg = g - kPcPalette[i][1], db = b - kPcPalette[i][2];
-    int distance = dr * dr + dg * dg + db * db;
-    if (distance < best_distance) {
-      best = i;
-      best_distance = distance;
-    }
-  }
-  return best;
-}
-
-int PcColour(const VTermScreen* screen, VTermColor colour, bool foreground) {
-  if (foreground && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return 7;
-  if (!foreground && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
-  if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
-    return PcColourOfAnsi(colour.indexed.idx);
-  }
-  vterm_screen_convert_color_to_rgb(screen, &colour);
-  return NearestPcColour(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
-}
-
-int SettermpropCallback(VTermProp prop, VTermValue* value, void* user) {
-  if (prop == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(user) = value->boolean != 0;
-  return 1;
-}
-
-void DiscardOutput(const char*, size_t, void*) {}
-
 // Modes whose start value in a terminal is "set"; every other private mode starts reset.
 bool ModeStartsSet(int mode) {
   return mode == 7 || mode == 25;
@@ -134,15 +94,6 @@ bool ModeUnchecked(int mode) {
 int ModifierParam(bool shift, bool alt) {
   return 1 + (shift ? 1 : 0) + (alt ? 2 : 0);
 }
-
-}  // namespace
-
-int PcColourOfAnsi(int ansi) {
-  static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kMap[ansi & 7] + (ansi & 8);
-}
-
-namespace {
 
 // Private modes as the output left them, and the depth of the kitty keyboard flags stack.
 struct TerminalModes {
@@ -192,12 +143,12 @@ std::optional<bool> PrivateMode(std::string_view raw, int mode) {
 }
 
 PtyTerminal::PtyTerminal(PtyOptions options)
-    : options_(std::move(options)), rows_(options_.rows), cols_(options_.cols) {
+    : options_(std::move(options)), screen_(options_.rows, options_.cols, /*bold_is_bright=*/true) {
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(cols_);
-  size.ws_xpixel = static_cast<unsigned short>(cols_ * 8);
-  size.ws_ypixel = static_cast<unsigned short>(rows_ * 16);
+  size.ws_row = static_cast<unsigned short>(options_.rows);
+  size.ws_col = static_cast<unsigned short>(options_.cols);
+  size.ws_xpixel = static_cast<unsigned short>(options_.cols * 8);
+  size.ws_ypixel = static_cast<unsigned short>(options_.rows * 16);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
   }
@@ -210,17 +161,6 @@ PtyTerminal::PtyTerminal(PtyOptions options)
   if (options_.stderr_to == Stream::kPipe && pipe2(err_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   }
-
-  vt_ = vterm_new(rows_, cols_);
-  vterm_set_utf8(vt_, 1);
-  vterm_output_set_callback(vt_, DiscardOutput, nullptr);
-  vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
-  screen_ = vterm_obtain_screen(vt_);
-  static const VTermScreenCallbacks kCallbacks = {nullptr, nullptr, nullptr, SettermpropCallback,
-                                                  nullptr, nullptr, nullptr, nullptr};
-  vterm_screen_set_callbacks(screen_, &kCallbacks, &cursor_visible_);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_reset(screen_, 1);
 
   std::vector<char*> argv;
   for (std::string& arg : options_.argv) argv.push_back(arg.data());
@@ -261,7 +201,6 @@ PtyTerminal::~PtyTerminal() {
   if (err_pipe_ >= 0) close(err_pipe_);
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
-  if (vt_ != nullptr) vterm_free(vt_);
 }
 
 void PtyTerminal::Reap(int options) {
@@ -313,7 +252,7 @@ bool PtyTerminal::ReadAvailable(Millis wait) {
 
 void PtyTerminal::Feed(std::string_view bytes) {
   raw_.append(bytes);
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  screen_.Feed(bytes);
   AnswerQueries();
 }
 
@@ -410,23 +349,13 @@ std::optional<ExitStatus> PtyTerminal::WaitExit(Millis timeout) {
 }
 
 Cell PtyTerminal::CellAt(int row, int col) const {
-  Cell cell;
-  VTermScreenCell vc;
-  if (row < 1 || row > rows_ || col < 1 || col > cols_ ||
-      vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &vc) == 0) {
-    cell.chars = U"?";
-    return cell;
-  }
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i] != 0; ++i) {
-    cell.chars += static_cast<char32_t>(vc.chars[i]);
-  }
-  if (cell.chars.empty()) cell.chars = U" ";
-  cell.fg = PcColour(screen_, vc.fg, true);
-  cell.bg = PcColour(screen_, vc.bg, false);
-  cell.blink = vc.attrs.blink != 0;
-  cell.reverse = vc.attrs.reverse != 0;
-  cell.bold = vc.attrs.bold != 0;
-  return cell;
+  test_support::ScreenCell shown = screen_.Cell(row - 1, col - 1);
+  return Cell{.chars = std::move(shown.chars),
+              .fg = shown.pc_fg,
+              .bg = shown.pc_bg,
+              .blink = shown.blink,
+              .reverse = shown.reverse,
+              .bold = shown.bold};
 }
 
 std::u32string PtyTerminal::CellChars(int row, int col, int len) const {
@@ -442,7 +371,7 @@ std::string PtyTerminal::CellText(int row, int col, int len) const {
 }
 
 std::string PtyTerminal::RowText(int row) const {
-  return CellText(row, 1, cols_);
+  return CellText(row, 1, Cols());
 }
 
 bool PtyTerminal::SpanHasColours(int row, int col, int len, int fg, int bg) const {
@@ -454,20 +383,16 @@ bool PtyTerminal::SpanHasColours(int row, int col, int len, int fg, int bg) cons
 }
 
 int PtyTerminal::CursorRow() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return pos.row + 1;
+  return screen_.CursorRow() + 1;
 }
 
 int PtyTerminal::CursorCol() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return pos.col + 1;
+  return screen_.CursorColumn() + 1;
 }
 
 std::string PtyTerminal::ScreenDump() const {
   std::string out;
-  for (int row = 1; row <= rows_; ++row) {
+  for (int row = 1; row <= Rows(); ++row) {
     char label[16];
     std::snprintf(label, sizeof label, "%2d|", row);
     out += label + RowText(row) + "|\n";
@@ -624,9 +549,7 @@ void PtyTerminal::MouseMove(int row, int col) {
 }
 
 void PtyTerminal::Resize(int rows, int cols) {
-  rows_ = rows;
-  cols_ = cols;
-  vterm_set_size(vt_, rows, cols);
+  screen_.Resize(rows, cols);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);

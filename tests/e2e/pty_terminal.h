@@ -15,8 +15,7 @@
 #include <string_view>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "tests/support/vterm_screen.h"
 
 namespace okapi::e2e {
 
@@ -91,8 +90,8 @@ class PtyTerminal {
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
   pid_t Pid() const { return pid_; }
-  int Rows() const { return rows_; }
-  int Cols() const { return cols_; }
+  int Rows() const { return screen_.rows(); }
+  int Cols() const { return screen_.columns(); }
 
   // Reads and decodes output until `predicate` holds or `timeout` passes. Returns early with
   // false when the program has ended and nothing more can arrive.
@@ -112,7 +111,7 @@ class PtyTerminal {
   bool SpanHasColours(int row, int col, int len, int fg, int bg) const;
   int CursorRow() const;
   int CursorCol() const;
-  bool CursorVisible() const { return cursor_visible_; }
+  bool CursorVisible() const { return screen_.cursor_visible(); }
   // The whole screen as text lines, for failure messages.
   std::string ScreenDump() const;
 
@@ -150,26 +149,20 @@ class PtyTerminal {
   std::string KittyKey(int code, int modifiers, char final_byte) const;
 
   PtyOptions options_;
+  test_support::VtermScreen screen_;
   int master_ = -1;
   int slave_ = -1;
   int err_pipe_ = -1;
   pid_t pid_ = -1;
   std::optional<ExitStatus> status_;
   termios initial_termios_{};
-  int rows_;
-  int cols_;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
   std::string raw_;
   std::string err_;
   size_t scanned_ = 0;
   std::vector<int> kitty_flags_;
-  bool cursor_visible_ = true;
 };
 
-// PC colour index (0 black, 1 blue, ... 6 brown, 7 light grey, +8 bright) of an ANSI colour
-// index (0 black, 1 red, ... 3 yellow, 4 blue, 7 white, +8 bright).
-int PcColourOfAnsi(int ansi);
+using test_support::PcColourOfAnsi;
 
 // What the program left changed in the terminal, judged from everything it wrote: private modes
 // (alternate screen, mouse reporting, hidden cursor, ...) not back at a terminal's start values

@@ -10,14 +10,14 @@
 
 #include "platform/bios_data_area.h"
 #include "pty_pair.h"
-#include "vterm_screen.h"
+#include "tests/support/vterm_screen.h"
 
 namespace okapi::platform::host {
 namespace {
 
+using test_support::VtermScreen;
 using testing::PtyPair;
 using testing::Replies;
-using testing::VtermScreen;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint16_t kBdaSeg = bda::kSegment;

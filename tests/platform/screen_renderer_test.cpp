@@ -6,12 +6,12 @@
 #include <string>
 
 #include "platform/host/cp437.h"
-#include "vterm_screen.h"
+#include "tests/support/vterm_screen.h"
 
 namespace okapi::platform::host {
 namespace {
 
-using testing::VtermScreen;
+using test_support::VtermScreen;
 
 // ANSI colour of each PC colour 0-7 (6, brown, is the terminal's yellow).
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
