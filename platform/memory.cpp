@@ -1,5 +1,8 @@
 #include "platform/memory.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/bios_data_area.h"
 
 namespace okapi::platform {
@@ -79,6 +82,18 @@ uint32_t Memory::Dword(uint32_t linear) const {
 void Memory::SetDword(uint32_t linear, uint32_t value) {
   SetWord(linear, static_cast<uint16_t>(value));
   SetWord(linear + 2, static_cast<uint16_t>(value >> 16));
+}
+
+void Memory::CopyOut(uint32_t linear, void* destination, size_t size) const {
+  auto* out = static_cast<uint8_t*>(destination);
+  linear %= kSize;
+  while (size > 0) {
+    const size_t chunk = std::min<size_t>(size, kSize - linear);
+    std::memcpy(out, bytes_.data() + linear, chunk);
+    out += chunk;
+    size -= chunk;
+    linear = 0;
+  }
 }
 
 }  // namespace okapi::platform

@@ -3,6 +3,7 @@
 // area, text video memory and the ROM all live here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -40,6 +41,8 @@ class Memory {
   void SetWord(uint32_t linear, uint16_t value);
   uint32_t Dword(uint32_t linear) const;
   void SetDword(uint32_t linear, uint32_t value);
+  // Copies `size` bytes from `linear` on (wrapping at the end of the image) into `destination`.
+  void CopyOut(uint32_t linear, void* destination, size_t size) const;
 
   // Called, with the address, before a program read of the BIOS keyboard flags, keyboard
   // buffer or tick counter.

@@ -1,5 +1,7 @@
 #include "platform/host/frame.h"
 
+#include <cstddef>
+
 #include "platform/bios_data_area.h"
 
 namespace okapi::platform::host {
@@ -24,10 +26,9 @@ void DrawPointer(const MousePointer& pointer, Frame& frame) {
 
 Frame ComposeFrame(Machine& machine) {
   Frame frame;
-  const uint32_t page = machine.video.ActivePageLinear();
-  for (int i = 0; i < kScreenRows * kScreenColumns; ++i) {
-    frame.cells[i] = {machine.memory.Byte(page + 2u * i), machine.memory.Byte(page + 2u * i + 1)};
-  }
+  // A cell is laid out as in video memory: character byte, then attribute byte.
+  static_assert(sizeof(Cell) == 2 && offsetof(Cell, attribute) == 1);
+  machine.memory.CopyOut(machine.video.ActivePageLinear(), frame.cells.data(), sizeof frame.cells);
   DrawPointer(machine.mouse.Pointer(), frame);
 
   const uint8_t active = machine.memory.Byte(Linear(bda::kSegment, bda::kActivePage));

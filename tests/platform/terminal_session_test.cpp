@@ -99,7 +99,10 @@ TEST(TerminalSessionTest, RestoreIsDoneOnceAndSessionsCanFollowEachOther) {
     EXPECT_TRUE(SameSettings(Settings(pty.slave()), before));
     session.Restore();
   }
-  ASSERT_NE(pty.WaitForOutput("\x1b[?1049l"), std::string::npos);
+  // Both sessions' output arrives before it is counted.
+  const size_t first_leave = pty.WaitForOutput("\x1b[?1049l");
+  ASSERT_NE(first_leave, std::string::npos);
+  ASSERT_NE(pty.WaitForOutput("\x1b[?1049l", first_leave + 1), std::string::npos);
   const std::string output = pty.Output();
   size_t leaves = 0;
   for (size_t at = output.find("\x1b[?1049l"); at != std::string::npos;
