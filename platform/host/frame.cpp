@@ -27,7 +27,7 @@ void DrawPointer(const MousePointer& pointer, Frame& frame) {
 Frame ComposeFrame(Machine& machine) {
   Frame frame;
   // A cell is laid out as in video memory: character byte, then attribute byte.
-  static_assert(sizeof(Cell) == 2 && offsetof(Cell, attribute) == 1);
+  static_assert(offsetof(Cell, attribute) == 1);
   machine.memory.CopyOut(machine.video.ActivePageLinear(), frame.cells.data(), sizeof frame.cells);
   DrawPointer(machine.mouse.Pointer(), frame);
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/machine.h"
 
@@ -18,6 +19,8 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+static_assert(sizeof(Cell) == 2, "cells compare and copy as the bytes of video memory");
+
 struct Frame {
   std::array<Cell, kScreenRows * kScreenColumns> cells{};
   int cursor_row = 0;  // 0-based
@@ -26,7 +29,12 @@ struct Frame {
   bool cursor_block = false;  // a block (insert) rather than an underline
   Cell& At(int row, int column) { return cells[row * kScreenColumns + column]; }
   const Cell& At(int row, int column) const { return cells[row * kScreenColumns + column]; }
-  bool operator==(const Frame&) const = default;
+  // Byte-wise over the cells: this runs on every look for input.
+  bool operator==(const Frame& other) const {
+    return std::memcmp(cells.data(), other.cells.data(), sizeof cells) == 0 &&
+           cursor_row == other.cursor_row && cursor_column == other.cursor_column &&
+           cursor_visible == other.cursor_visible && cursor_block == other.cursor_block;
+  }
 };
 
 // The frame of `machine` now: video memory of the active page, the mouse driver's software
