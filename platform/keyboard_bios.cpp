@@ -13,7 +13,13 @@ uint16_t Next(uint16_t offset) {
 }
 }  // namespace
 
+size_t KeyboardBios::Slot(uint16_t offset) {
+  return (offset - bda::kKeyboardBuffer) / 2u % 16u;
+}
+
 void KeyboardBios::Boot() {
+  pasted_ = {};
+  last_taken_pasted_ = false;
   memory_.SetWord(kBda + bda::kKeyboardHead, bda::kKeyboardBuffer);
   memory_.SetWord(kBda + bda::kKeyboardTail, bda::kKeyboardBuffer);
   memory_.SetWord(kBda + bda::kKeyboardBufferStartPtr, bda::kKeyboardBuffer);
@@ -33,16 +39,19 @@ std::optional<KeyPair> KeyboardBios::Check() {
 std::optional<KeyPair> KeyboardBios::Take() {
   auto key = Check();
   if (key) {
-    memory_.SetWord(kBda + bda::kKeyboardHead, Next(memory_.Word(kBda + bda::kKeyboardHead)));
+    const uint16_t head = memory_.Word(kBda + bda::kKeyboardHead);
+    last_taken_pasted_ = pasted_[Slot(head)];
+    memory_.SetWord(kBda + bda::kKeyboardHead, Next(head));
   }
   return key;
 }
 
-bool KeyboardBios::Store(KeyPair key) {
+bool KeyboardBios::Store(KeyPair key, bool pasted) {
   const uint16_t tail = memory_.Word(kBda + bda::kKeyboardTail);
   const uint16_t next = Next(tail);
   if (next == memory_.Word(kBda + bda::kKeyboardHead)) return false;
   memory_.SetWord(kBda + tail, static_cast<uint16_t>((key.scan << 8) | key.ascii));
+  pasted_[Slot(tail)] = pasted;
   memory_.SetWord(kBda + bda::kKeyboardTail, next);
   return true;
 }
@@ -54,8 +63,12 @@ int KeyboardBios::Count() {
   return (bytes < 0 ? bytes + (bda::kKeyboardBufferEnd - bda::kKeyboardBuffer) : bytes) / 2;
 }
 
-uint8_t KeyboardBios::Flags() { return memory_.Byte(kBda + bda::kKeyboardFlags); }
+uint8_t KeyboardBios::Flags() {
+  return memory_.Byte(kBda + bda::kKeyboardFlags);
+}
 
-void KeyboardBios::SetFlags(uint8_t flags) { memory_.Byte(kBda + bda::kKeyboardFlags) = flags; }
+void KeyboardBios::SetFlags(uint8_t flags) {
+  memory_.Byte(kBda + bda::kKeyboardFlags) = flags;
+}
 
 }  // namespace okapi::platform

@@ -3,6 +3,7 @@
 // The machine's keyboard hardware (terminal or test script) puts keys in with Store.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,8 +31,13 @@ class KeyboardBios {
   std::optional<KeyPair> Take();
 
   // Keyboard interrupt side: appends a key; false (the PC beeps) when the buffer is full.
-  bool Store(KeyPair key);
+  // `pasted` marks a key that came from text pasted into the terminal rather than typed.
+  bool Store(KeyPair key, bool pasted = false);
   int Count();
+
+  // Whether the key the last Take removed came from a paste: an editor then takes the text as
+  // it was copied (no automatic indentation after a pasted Enter).
+  bool LastTakenPasted() const { return last_taken_pasted_; }
 
   uint8_t Flags();
   void SetFlags(uint8_t flags);
@@ -44,8 +50,12 @@ class KeyboardBios {
   void Service() const {
     if (service_) service_();
   }
+  static size_t Slot(uint16_t offset);
+
   std::function<void()> service_;
   Memory& memory_;
+  std::array<bool, 16> pasted_{};  // per buffer slot: the key stored there came from a paste
+  bool last_taken_pasted_ = false;
 };
 
 }  // namespace okapi::platform

@@ -72,6 +72,21 @@ TEST_F(KeyboardBiosTest, HeadAndTailWrapAroundTheRing) {
   EXPECT_EQ(keyboard.Count(), 0);
 }
 
+TEST_F(KeyboardBiosTest, ThePasteMarkTravelsWithItsKeyAcrossTheRing) {
+  for (int i = 0; i < 14; ++i) {  // bring the head near the end of the ring
+    ASSERT_TRUE(keyboard.Store(Nth(0)));
+    ASSERT_TRUE(keyboard.Take().has_value());
+  }
+  const bool pasted[] = {true, false, true, true, false};
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(keyboard.Store(Nth(i), pasted[i]));
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(keyboard.Take(), Nth(i));
+    EXPECT_EQ(keyboard.LastTakenPasted(), pasted[i]) << i;
+  }
+  EXPECT_FALSE(keyboard.Take().has_value());
+  EXPECT_FALSE(keyboard.LastTakenPasted());  // an empty read leaves the mark of the last key
+}
+
 TEST_F(KeyboardBiosTest, CountFollowsHeadAndTailWrittenByAnyone) {
   struct Case {
     uint16_t head;
