@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_dos.h"
 #include "platform/machine.h"
 
 namespace okapi::platform {
@@ -82,6 +83,8 @@ class FakeMachine : public Machine {
   DosDate GetDate() override { return date; }
   DosTime GetTime() override { return time; }
   DosVersionRegs GetVersion() override { return version; }
+  // The in-memory disk, environment and failures a test plays.
+  FakeDos& dos() override { return dos_; }
   void ServiceInterrupts() override;
 
  protected:
@@ -90,6 +93,7 @@ class FakeMachine : public Machine {
  private:
   uint32_t CellLinear(int row, int column, int page);
 
+  FakeDos dos_{*this};
   std::deque<InputStep> script_;
   uint8_t cmos_register_ = 0;
   uint64_t idle_services_ = 0;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -19,6 +20,13 @@ constexpr uint8_t kRetraceBit = 0x01;
 // How often the wait for a larger window looks at the size again when no SIGWINCH comes.
 constexpr int kSizePollMs = 100;
 
+std::string WorkingDirectory() {
+  std::string folder(PATH_MAX, '\0');
+  if (getcwd(folder.data(), folder.size()) == nullptr) return ".";
+  folder.resize(folder.find('\0'));
+  return folder;
+}
+
 AdapterConfig AdapterFor(const TerminalTraits& traits) {
   AdapterConfig config;  // a VGA with a colour monitor and 256 KB
   if (!traits.colour) {  // the same VGA driving a monochrome monitor
@@ -34,7 +42,8 @@ AdapterConfig AdapterFor(const TerminalTraits& traits) {
 HostMachine::HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv)
     : traits_(ReadTerminalTraits(getenv)),
       session_(in_fd, out_fd),
-      renderer_({.monochrome = !traits_.colour, .erase_blanks = traits_.erase_blanks}) {
+      renderer_({.monochrome = !traits_.colour, .erase_blanks = traits_.erase_blanks}),
+      dos_(*this, {.folder = WorkingDirectory()}) {
   video.config = AdapterFor(traits_);
   Boot(traits_.mouse);
   keyboard.SetServiceHook([this] {

@@ -11,6 +11,7 @@
 
 #include "platform/host/frame.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/host_dos.h"
 #include "platform/host/input_decoder.h"
 #include "platform/host/input_pacer.h"
 #include "platform/host/screen_renderer.h"
@@ -44,6 +45,8 @@ class HostMachine : public Machine {
   DosDate GetDate() override { return clock_.Now().date; }
   DosTime GetTime() override { return clock_.Now().time; }
   DosVersionRegs GetVersion() override { return kDosVersion; }
+  // Drive C: is the working directory the program started in.
+  HostDos& dos() override { return dos_; }
   void ServiceInterrupts() override;
   void OnInputRead(uint32_t linear) override;
 
@@ -68,6 +71,7 @@ class HostMachine : public Machine {
   InputPacer pacer_{keyboard, mouse};
   ScreenRenderer renderer_;
   HostClock clock_;
+  HostDos dos_;
 
   bool size_checked_ = false;
   bool kitty_query_open_ = true;  // no answer to the device attributes request yet
