@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
 #include "platform/bios_data_area.h"
 #include "platform/host/time_limit.h"
@@ -315,7 +316,8 @@ bool Dos::TextAtEnd(uint16_t handle) {
       input.pending.append(reinterpret_cast<const char*>(chunk.data()), regs.ax);
     }
   }
-  return input.pending.empty();
+  // A failed read is not the end: the next line read reports it.
+  return input.pending.empty() && input.error.empty();
 }
 
 TextLineResult Dos::TextReadLine(uint16_t handle) {
@@ -326,8 +328,8 @@ TextLineResult Dos::TextReadLine(uint16_t handle) {
   bool started = false;
   for (;;) {
     // A failed read is reported, never taken for the end of the file.
-    if (TextAtEnd(handle)) {
-      if (!input.error.empty()) return {.error = input.error};
+    if (TextAtEnd(handle) || !input.error.empty()) {
+      if (!input.error.empty()) return {.error = std::exchange(input.error, {})};
       if (!started) return {.error = std::string(dos::kTextPastEnd)};
       return {.line = std::move(line)};
     }
@@ -337,8 +339,9 @@ TextLineResult Dos::TextReadLine(uint16_t handle) {
       line += input.pending.substr(0, end);
       const bool cr = input.pending[end] == '\r';
       input.pending.erase(0, end + 1);
-      if (cr && !TextAtEnd(handle) && input.pending[0] == '\n') input.pending.erase(0, 1);
-      if (!input.error.empty()) return {.error = input.error};
+      if (cr && !TextAtEnd(handle) && !input.pending.empty() && input.pending[0] == '\n') {
+        input.pending.erase(0, 1);
+      }
       return {.line = std::move(line)};
     }
     line += input.pending;
