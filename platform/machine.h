@@ -75,8 +75,8 @@ class Machine {
   Processor processor;       // the flags register
   ExpandedMemory ems;        // INT 67h
   XmsDriver xms;             // INT 2Fh and the driver entry
-  uint16_t EquipmentList();  // INT 11h
-  uint16_t MemorySize();     // INT 12h, KB
+  uint16_t GetEquipment();   // INT 11h
+  uint16_t GetMemorySize();  // INT 12h, KB
   const HostFacts& facts() const { return facts_; }
 
   // I/O ports and the interrupt flag.

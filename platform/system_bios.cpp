@@ -69,11 +69,11 @@ void Machine::BootHardware(const HostFacts& facts) {
   xms.free_k = facts.available_memory_k;
 }
 
-uint16_t Machine::EquipmentList() {
+uint16_t Machine::GetEquipment() {
   return memory.Word(kBda + bda::kEquipment);
 }
 
-uint16_t Machine::MemorySize() {
+uint16_t Machine::GetMemorySize() {
   return memory.Word(kBda + bda::kMemorySize);
 }
 

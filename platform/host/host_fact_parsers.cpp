@@ -106,6 +106,9 @@ std::optional<bool> CpuinfoHasFpu(std::string_view cpuinfo) {
 std::optional<std::string> RomDateFromDmi(std::string_view bios_date) {
   const std::string_view date = Trim(bios_date);
   if (date.size() != 10 || date[2] != '/' || date[5] != '/') return std::nullopt;
+  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (date[i] < '0' || date[i] > '9') return std::nullopt;
+  }
   const auto month = ParseNumber<int>(date.substr(0, 2));
   const auto day = ParseNumber<int>(date.substr(3, 2));
   const auto year = ParseNumber<int>(date.substr(6, 4));

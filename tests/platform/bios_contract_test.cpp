@@ -99,7 +99,7 @@ class BiosContractTest : public ::testing::TestWithParam<MachineKind> {
 };
 
 TEST_P(BiosContractTest, MemorySizeWordsAgree) {
-  EXPECT_EQ(machine().MemorySize(), 640);
+  EXPECT_EQ(machine().GetMemorySize(), 640);
   EXPECT_EQ(machine().memory.PeekWord(bda::kSegment, bda::kMemorySize), 640);
   EXPECT_EQ(CmosWord(hw::kCmosBaseLow), 640);
   const uint64_t above_1mb = facts().total_memory_k > 1024 ? facts().total_memory_k - 1024 : 0;
@@ -107,7 +107,7 @@ TEST_P(BiosContractTest, MemorySizeWordsAgree) {
 }
 
 TEST_P(BiosContractTest, EquipmentWordTellsTheFacts) {
-  const uint16_t word = machine().EquipmentList();
+  const uint16_t word = machine().GetEquipment();
   EXPECT_EQ(word, machine().memory.PeekWord(bda::kSegment, bda::kEquipment));
   EXPECT_EQ(word >> 14, std::min<int>(facts().parallel_ports, 3));
   EXPECT_EQ((word & 0x0E00) >> 9, std::min<int>(facts().serial_ports, 7));
@@ -177,7 +177,7 @@ TEST(BiosContractTest, HostBootsWithTheFactsItReads) {
   EXPECT_EQ(read.serial_ports, typical.serial_ports);
   EXPECT_EQ(read.fpu, typical.fpu);
   EXPECT_EQ(read.bios_date, typical.bios_date);
-  EXPECT_EQ(host.machine->EquipmentList(), fake.EquipmentList());
+  EXPECT_EQ(host.machine->GetEquipment(), fake.GetEquipment());
   // The host asks the printer afresh on every call.
   EXPECT_EQ(host.machine->printer.GetStatus(0).ah_status, 0x90);
 }

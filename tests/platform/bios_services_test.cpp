@@ -63,9 +63,9 @@ TEST(BootFactsTest, BootWritesBiosDataAreaCmosAndRom) {
   fake.boot_facts.total_memory_k = 16384;
   fake.boot_facts.bios_date = "12/31/99";
   fake.Reboot();
-  EXPECT_EQ(fake.EquipmentList(), fake.memory.PeekWord(bda::kSegment, bda::kEquipment));
-  EXPECT_EQ(fake.EquipmentList(), EquipmentWordFor(fake.boot_facts, hw::kColourCrtcLow));
-  EXPECT_EQ(fake.MemorySize(), 640);
+  EXPECT_EQ(fake.GetEquipment(), fake.memory.PeekWord(bda::kSegment, bda::kEquipment));
+  EXPECT_EQ(fake.GetEquipment(), EquipmentWordFor(fake.boot_facts, hw::kColourCrtcLow));
+  EXPECT_EQ(fake.GetMemorySize(), 640);
   EXPECT_EQ(fake.memory.PeekWord(bda::kSegment, bda::kMemorySize), 640);
   EXPECT_EQ(CmosWord(fake, hw::kCmosBaseLow), 640);
   EXPECT_EQ(CmosWord(fake, hw::kCmosExtendedLow), 15360);
@@ -134,7 +134,7 @@ TEST(DiskBiosTest, NoDisketteDrivesMeansCxZeroNeverAPhantomDrive) {
     EXPECT_FALSE(kind.carry);
     EXPECT_EQ(kind.ah_type, 0);
   }
-  EXPECT_EQ(fake.EquipmentList() & bda::kEquipDiskettes, 0);
+  EXPECT_EQ(fake.GetEquipment() & bda::kEquipDiskettes, 0);
 }
 
 TEST(DiskBiosTest, FailureAndOddAnswers) {

@@ -58,6 +58,7 @@ TEST(HostFactParsersTest, RomDateFromFirmwareDate) {
       {"  06/10/1992 \n", "06/10/92"},   {"13/01/2014\n", std::nullopt},
       {"00/10/2014\n", std::nullopt},    {"04/32/2014\n", std::nullopt},
       {"2014-04-01\n", std::nullopt},    {"4/1/2014\n", std::nullopt},
+      {"01/05/-201\n", std::nullopt},    {"+1/05/2014\n", std::nullopt},
       {"Not Specified\n", std::nullopt}, {"", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(RomDateFromDmi(c.text), c.date) << c.text;
