@@ -148,9 +148,15 @@ TEST(HostFactsReaderTest, SilentPrinterTimesOutWithinTheLimit) {
   const auto start = Clock::now();
   EXPECT_EQ(ReadPrinterStatus(source, 0, milliseconds(30)), fallback::kPrinterStatus);
   EXPECT_LT(Clock::now() - start, milliseconds(300));
-  // Asked again, the same: each call asks the device afresh.
-  EXPECT_EQ(ReadPrinterStatus(source, 0, milliseconds(30)), fallback::kPrinterStatus);
-  EXPECT_EQ(source->device_reads, 2);
+}
+
+TEST(HostFactsReaderTest, PrinterIsAskedAfreshEachTime) {
+  auto source = VirtualMachine();
+  const milliseconds patient(5000);  // answered at once; the limit only guards a silent device
+  EXPECT_EQ(ReadPrinterStatus(source, 0, patient), 0x90);
+  source->printer_registers[0] = 0xFF;  // out of paper now
+  EXPECT_EQ(ReadPrinterStatus(source, 0, patient), 0xB0);
+  EXPECT_EQ(ReadPrinterStatus(source, 1, patient), fallback::kPrinterStatus);  // no such port
 }
 
 TEST(HostFactsReaderTest, GatheringWithSilentDevicesEndsInTime) {
