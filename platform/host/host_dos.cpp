@@ -89,6 +89,12 @@ std::optional<uint8_t> HostDos::ResolveDrive(uint8_t drive) {
   return std::nullopt;
 }
 
+DriveKind HostDos::KindOf(uint8_t) {
+  if (setup_.kind) return *setup_.kind;
+  const HostFacts& facts = machine_.facts();
+  return {.remote = facts.drive_c_remote, .removable = facts.drive_c_removable};
+}
+
 DiskSpaceSource HostDos::SpaceOf(uint8_t) {
   if (setup_.space) return setup_.space;
   return [folder = setup_.folder]() -> std::optional<DiskSpace> {

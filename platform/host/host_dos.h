@@ -17,9 +17,9 @@
 namespace okapi::platform::host {
 
 struct HostDosSetup {
-  std::string folder;       // drive C:
-  DriveKind kind{};         // local and fixed unless the host's facts tell otherwise
-  DiskSpaceSource space{};  // empty: statvfs of the folder
+  std::string folder;               // drive C:
+  std::optional<DriveKind> kind{};  // empty: what the machine's facts tell of drive C:
+  DiskSpaceSource space{};          // empty: statvfs of the folder
   // Empty: the process's own environment, read at each request.
   std::optional<std::vector<std::string>> environment{};
 };
@@ -44,7 +44,7 @@ class HostDos : public Dos {
 
  protected:
   std::optional<uint8_t> ResolveDrive(uint8_t drive) override;
-  DriveKind KindOf(uint8_t) override { return setup_.kind; }
+  DriveKind KindOf(uint8_t) override;
   DiskSpaceSource SpaceOf(uint8_t drive) override;
   std::optional<CriticalError> DriveFailure(uint8_t) override { return std::nullopt; }
   std::variant<std::vector<FoundFile>, uint16_t> Find(std::string_view pattern) override;

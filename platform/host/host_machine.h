@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host/frame.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_dos.h"
+#include "platform/host/host_facts_reader.h"
 #include "platform/host/input_decoder.h"
 #include "platform/host/input_pacer.h"
 #include "platform/host/screen_renderer.h"
@@ -32,16 +34,17 @@ class HostMachine : public Machine {
   // How long start-up waits for the terminal to answer the keyboard queries.
   static constexpr uint64_t kQueryWaitMs = 100;
 
-  // Takes over the terminal on these descriptors. Throws std::runtime_error when it cannot (the
-  // terminal is then as it was).
-  HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv);
+  // Takes over the terminal on these descriptors and boots with the facts read from `facts`.
+  // Throws std::runtime_error when it cannot (the terminal is then as it was).
+  HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv,
+              std::shared_ptr<FactSource> facts = MakeLinuxFactSource());
   // Standard input and output, and the process environment.
   HostMachine();
   // Puts the terminal back.
   ~HostMachine() override = default;
 
   uint8_t In(uint16_t port) override;
-  void Out(uint16_t, uint8_t) override {}
+  void Out(uint16_t port, uint8_t value) override;
   DosDate GetDate() override { return clock_.Now().date; }
   DosTime GetTime() override { return clock_.Now().time; }
   DosVersionRegs GetVersion() override { return kDosVersion; }

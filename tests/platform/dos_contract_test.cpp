@@ -453,6 +453,20 @@ TEST(HostDosTest, ListsTheProcessEnvironmentAndAlwaysAComspec) {
   EXPECT_TRUE(dos.GetEnvironment("COMSPEC").has_value());
 }
 
+TEST(HostDosTest, DriveKindComesFromTheMachinesFactsUnlessGiven) {
+  FakeMachine machine;
+  machine.boot_facts.drive_c_remote = true;
+  machine.boot_facts.drive_c_removable = true;
+  machine.Reboot();
+  HostDos from_facts(machine, {.folder = "."});
+  EXPECT_EQ(from_facts.IsRemote(dos::kDriveC + 1).dx & dos::kRemoteDriveBit, dos::kRemoteDriveBit);
+  EXPECT_EQ(from_facts.IsRemovable(dos::kDriveC + 1).ax, dos::kRemovableMedia);
+
+  HostDos given(machine, {.folder = ".", .kind = DriveKind{}});
+  EXPECT_EQ(given.IsRemote(dos::kDriveC + 1).dx & dos::kRemoteDriveBit, 0);
+  EXPECT_EQ(given.IsRemovable(dos::kDriveC + 1).ax, dos::kFixedMedia);
+}
+
 TEST(HostDosTest, TheCommandProcessorsFileIsTheOwnersAloneAndNeverALink) {
   HostSide side;
   side.PutFile("TARGET.TXT", "keep");
