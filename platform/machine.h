@@ -37,9 +37,9 @@ struct DosVersionRegs {  // INT 21h AH=30h
 
 // What DOS hands an INT 24h handler, and the handler's answer.
 struct CriticalError {
-  uint8_t ah_info = 0;    // bit 7 clear: disk error; bits 1-2: area; bit 0: writing
-  uint8_t al_drive = 0;   // 0 = A
-  uint16_t di_error = 0;  // low byte: 0 write protect, 2 not ready, ...
+  uint8_t ah_info = 0;       // bit 7 clear: disk error; bits 1-2: area; bit 0: writing
+  uint8_t al_drive = 0;      // 0 = A
+  uint16_t di_error = 0;     // low byte: 0 write protect, 2 not ready, ...
 };
 enum CriticalAction : uint8_t { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
 
@@ -69,10 +69,10 @@ class Machine {
   virtual void EnableInterrupts() {}
 
   // DOS, INT 21h.
-  virtual DosDate GetDate() = 0;                   // 2Ah
-  virtual DosTime GetTime() = 0;                   // 2Ch
-  virtual DosVersionRegs GetVersion() = 0;         // 30h
-  FarPtr GetVector(uint8_t number);                // 35h
+  virtual DosDate GetDate() = 0;        // 2Ah
+  virtual DosTime GetTime() = 0;        // 2Ch
+  virtual DosVersionRegs GetVersion() = 0;  // 30h
+  FarPtr GetVector(uint8_t number);             // 35h
   void SetVector(uint8_t number, FarPtr address);  // 25h
 
   // Lets the machine's interrupts run: keyboard and mouse input arrive, the tick counter moves
