@@ -172,9 +172,10 @@ void Tab(Editor& ed) {
   EnsureCursorVisible(ed);
 }
 
+// From column 1 with a tab width of 1 the stop would fall on column 0; column 1 is the first.
 void ShiftTab(Editor& ed) {
   auto& p = ed.p;
-  const int s = ((p.CurCol - 2) / p.TabWidth) * p.TabWidth + 1;
+  const int s = std::max(1, ((p.CurCol - 2) / p.TabWidth) * p.TabWidth + 1);
   if (ed.s.InsertMode == kInsert && p.CurCol <= ed.CursorLineLength()) {
     ed.CursorLine().erase(static_cast<size_t>(s - 1), static_cast<size_t>(p.CurCol - s));
     SetChanged(ed);

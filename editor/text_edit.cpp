@@ -272,7 +272,8 @@ void TextEdit::ScreenUpdate(Editor& ed) {
     s.RedrawAll = false;
     p.HighlightShown = 0;
   }
-  if (p.CurLine != s.ShownLine) display_.ShowLineFigure(ed);
+  // The thumb also moves when LastLine changes under a cursor that stays on its line.
+  if (p.CurLine != s.ShownLine || LineThumb(p) != s.VScrollPos) display_.ShowLineFigure(ed);
   if (p.CurCol != s.ShownCol) display_.ShowColumnFigure(ed);
   if (p.FirstCol != s.RulerFirstCol) display_.UpdateRuler(ed);
   display_.PlaceCursor(ed);

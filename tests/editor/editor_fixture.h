@@ -79,7 +79,10 @@ class EditorScreenTest : public testing::Test {
   // What the text area's screen row shows, as many cells as the window is wide.
   std::string AreaRow(int k) { return fake.Text(params.TopRow + k, params.LeftCol, params.Width); }
   std::string Expected(int line) {
-    std::string text(VisiblePart(lines[static_cast<size_t>(line)], params.FirstCol, params.Width));
+    static const std::string kPastTheArray;
+    const std::string& whole =
+        static_cast<size_t>(line) < lines.size() ? lines[static_cast<size_t>(line)] : kPastTheArray;
+    std::string text(VisiblePart(whole, params.FirstCol, params.Width));
     text.resize(static_cast<size_t>(params.Width), ' ');
     return text;
   }
