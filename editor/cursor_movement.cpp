@@ -138,7 +138,7 @@ void WordRight(Editor& ed) {
   auto& p = ed.p;
   while (true) {
     const std::string& line = ed.Line(p.CurLine);
-    const int length = static_cast<int>(line.size());
+    const int length = ed.LineLength(p.CurLine);
     bool skipping = false;
     while (length >= p.CurCol) {
       ++p.CurCol;

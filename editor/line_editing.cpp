@@ -88,6 +88,7 @@ void Backspace(Editor& ed) {
   // applies to it, never to the line that moves up into the cursor line's old place.
   std::string& previous = ed.MutableLine(p.CurLine - 1);
   const int k = SeparatorCount(previous);
+  if (previous.size() + static_cast<size_t>(k) + ed.CursorLine().size() > kLongestLine) return;
   p.CurCol = I16(static_cast<int>(previous.size()) + k + 1);
   previous.append(static_cast<size_t>(k), ' ');
   previous += ed.CursorLine();
@@ -110,11 +111,11 @@ void DeleteKey(Editor& ed) {
   const int length = static_cast<int>(line.size());
   if (length < p.CurCol) {
     if (p.CurLine > p.LastLine) return;
+    const std::string& next = ed.Line(p.CurLine + 1);
+    const auto blanks = static_cast<size_t>(LeadingBlanks(next));
+    if (static_cast<size_t>(p.CurCol - 1) + next.size() - blanks > kLongestLine) return;
     line.resize(static_cast<size_t>(p.CurCol - 1), ' ');
-    if (p.CurLine < ed.s.ArrayTop) {
-      const std::string& next = ed.Line(p.CurLine + 1);
-      line.append(next, static_cast<size_t>(LeadingBlanks(next)));
-    }
+    line.append(next, blanks);
     DeleteLine(ed, p.CurLine + 1);
     ed.s.RedrawAll = true;
   } else {

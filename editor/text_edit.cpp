@@ -123,7 +123,6 @@ void TextEdit::Refresh(Editor& ed) {
   ui::SplitAttr(p.TextAttr, fg, bg);
   s.FrameAttr = I16(p.TextAttr + (fg < 8 ? 8 : 0));
   s.HighlightAttr = p.TextAttr == 112 ? 7 : 112;
-  s.ChargedBytes = 0;
   ChargeText(ed);
   display_.DrawFrame(ed);
   display_.SetCursorShape(s, s.InsertMode);

@@ -2,6 +2,7 @@
 // working state kept between calls, and the line operations every key builds on. Nothing here
 // touches the screen: a key operation leaves what the screen needs in `ScreenWork`.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,9 @@ constexpr int kRightArrowLimit = 255;  // the Right arrow stops here
 constexpr int16_t kTypedCharFloor = 32;
 constexpr int32_t kLowMemoryThreshold = 1280;
 constexpr int kRulerLength = 260;
+// Columns are 16-bit words: joins never make a line longer than this, and a longer line handed
+// in counts as this long for the cursor.
+constexpr int kLongestLine = 32000;
 
 // What a key operation leaves for the screen update, drawn before the full redraw is looked at.
 // Each key asks for one of these at most; a full redraw (RedrawAll) covers them all.
@@ -121,7 +125,10 @@ struct Editor {
   const std::string& Line(int n) const;
   std::string& MutableLine(int n);  // n must lie in 1 to ArrayTop
   std::string& CursorLine() { return MutableLine(p.CurLine); }
-  int CursorLineLength() const { return static_cast<int>(Line(p.CurLine).size()); }
+  int CursorLineLength() const { return LineLength(p.CurLine); }
+  int LineLength(int n) const {
+    return static_cast<int>(std::min<size_t>(Line(n).size(), kLongestLine));
+  }
 };
 
 // Text helpers.

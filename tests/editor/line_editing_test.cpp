@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/cursor_movement.h"
 #include "editor_fixture.h"
 
 namespace okapi::editor {
@@ -356,6 +357,30 @@ TEST(LineEditing, ABackspaceJoinCarriesTheDirtyLineToTheJoinedLine) {
   // The line that moved up into line 2 was not edited: the trim must not reach it.
   EXPECT_EQ(m.s.KeyStartLine, m.p.CurLine);
   EXPECT_EQ(m.lines[2], "ef  ");
+}
+
+TEST(LineEditing, JoinsNeverMakeALineLongerThanAColumnWordCounts) {
+  const std::string half(20000, 'a');
+  Model m({half, half});
+  m.At(2, 1);
+  Backspace(m.ed);
+  EXPECT_EQ(m.lines[1], half);
+  EXPECT_EQ(m.lines[2], half);
+  EXPECT_EQ(m.p.CurLine, 2);
+  m.At(1, 20001);
+  DeleteKey(m.ed);
+  EXPECT_EQ(m.lines[2], half);
+}
+
+TEST(LineEditing, ALineLongerThanTheColumnWordsStillGivesAPositiveColumn) {
+  Model m({std::string(40000, 'a') + " b"});
+  m.p.Width = 78;
+  End(m.ed);
+  EXPECT_EQ(m.p.CurCol, kLongestLine + 1);
+  m.At(1, 1);
+  WordRight(m.ed);
+  EXPECT_GT(m.p.CurCol, 1);
+  EXPECT_LE(m.p.CurCol, kLongestLine + 1);
 }
 
 TEST(LineEditing, CtrlPTypesTheNextKeyWhateverItIs) {
