@@ -189,6 +189,18 @@ TEST_F(TextEditTest, TrailingBlanksGoOnlyFromTheLineThatWasEdited) {
   EXPECT_EQ(lines[2], "kept  ");
 }
 
+TEST_F(TextEditTest, CtrlYOnAnEditedLineLeavesTheLineThatMovesUpAlone) {
+  Open({"ab", "keep  ", "x"});
+  Press(kEnd);
+  Press(" ");
+  Press("\x19");  // Ctrl-Y
+  EXPECT_EQ(lines[1], "keep  ");
+  Press(kDown);
+  EXPECT_EQ(lines[1], "keep  ");
+  EXPECT_EQ(AreaRow(0), Expected(1));
+  EXPECT_EQ(AreaRow(1), Expected(2));
+}
+
 TEST_F(TextEditTest, TypingRedrawsTheTailAndTheFigures) {
   Open({"abcdef"});
   Press(Extended(kRightScan));
