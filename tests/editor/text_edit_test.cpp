@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,52 @@ TEST_F(TextEditTest, AnEmptyArrayOpensAndLeavesEveryKeyToTheCaller) {
   Press(kDown);
   EXPECT_EQ(lines, LineArray{"zero"});
   Close();
+}
+
+}  // namespace
+}  // namespace okapi::editor
+
+namespace okapi::editor {
+namespace {
+
+// Records the attribute of one cell at every tick of the machine.
+class WatchingMachine : public platform::FakeMachine {
+ public:
+  void ServiceInterrupts() override {
+    seen.push_back(AttrAt(row, column));
+    FakeMachine::ServiceInterrupts();
+  }
+  int row = 1;
+  int column = 1;
+  std::vector<uint8_t> seen;
+};
+
+TEST(CtrlY, TheLineShowsHighlightedForATickBeforeItGoes) {
+  WatchingMachine fake;
+  probes::DisplayAdapter adapter{fake};
+  ui::Mouse mouse{fake};
+  ui::Screen screen{fake, adapter, mouse};
+  ui::Console console{fake};
+  TextEdit editor{fake, adapter, screen, mouse, console};
+  LineArray lines = MakeLines({"a", "b", "c"}, 10);
+  EditParams params;
+  params.Rows = 10;
+  params.Width = 30;
+  params.TabWidth = 8;
+  params.TextAttr = 23;
+  params.Framed = kTrue;
+  console.Locate(1, 1);
+  KeyString key;
+  int16_t action = kOpen;
+  editor.EditorEntry(lines, key, action, params);
+  fake.row = 2;  // line 1
+  fake.column = 2;
+  fake.seen.clear();
+  key = "\x19";
+  editor.EditorEntry(lines, key, action, params);
+  EXPECT_NE(std::find(fake.seen.begin(), fake.seen.end(), 112), fake.seen.end());
+  EXPECT_EQ(fake.AttrAt(2, 2), 23);  // redrawn in the text attribute afterwards
+  EXPECT_EQ(fake.CharAt(2, 2), 'b');
 }
 
 }  // namespace
