@@ -4,6 +4,7 @@
 // reverse), blink, and the BIOS cursor as the terminal's cursor.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,9 @@ struct RendererOptions {
   // Blank runs may be erased (ECH, EL); needs a terminal that erases in the current background
   // colour, as xterm-likes and tmux do and GNU screen by default does not.
   bool erase_blanks = true;
+  // Rows that moved up or down together (a scrolling text window) are moved with the terminal's
+  // own scrolling inside a scroll region (DECSTBM, SU, SD) instead of being sent again.
+  bool scroll_rows = true;
 };
 
 class ScreenRenderer {
@@ -43,6 +47,15 @@ class ScreenRenderer {
   };
   Style StyleOf(uint8_t attribute) const;
 
+  // A band of rows [top, bottom] whose contents moved by `shift` rows (> 0 up, < 0 down).
+  struct RowShift {
+    int top = 0;
+    int bottom = 0;
+    int shift = 0;
+    int saving = 0;  // cells that need not be sent again
+  };
+  RowShift FindRowShift(const Frame& frame) const;
+  void ScrollRows(const RowShift& move, std::string& out);
   void RenderRow(const Frame& frame, int row, std::string& out);
   void WriteCell(const Cell& cell, int row, int column, std::string& out);
   void MoveTo(int row, int column, std::string& out);
@@ -55,6 +68,8 @@ class ScreenRenderer {
   RendererOptions options_;
   bool valid_ = false;  // `shown_` is what the terminal shows
   Frame shown_;
+  // Rows the terminal shows blank in an unknown colour after a scroll: sent again in full.
+  std::array<bool, kScreenRows> row_unknown_{};
   // The terminal's state as far as it is known.
   bool position_known_ = false;
   int row_ = 0;
