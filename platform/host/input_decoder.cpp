@@ -699,6 +699,7 @@ InputEvent PastedKey(KeyId key, uint32_t value) {
 
 void InputDecoder::Feed(std::string_view bytes, uint64_t now_ms, std::vector<InputEvent>& out) {
   ResolveStale(now_ms, out);
+  quiet_ = false;
   const bool was_empty = pending_.empty();
   const size_t total = pending_.size() + bytes.size();
   pending_.append(bytes);
@@ -708,6 +709,17 @@ void InputDecoder::Feed(std::string_view bytes, uint64_t now_ms, std::vector<Inp
 
 void InputDecoder::Flush(uint64_t now_ms, std::vector<InputEvent>& out) {
   discarding_ = false;
+  if (pasting_) {
+    if (!quiet_ || now_ms < quiet_since_ms_) {
+      quiet_ = true;
+      quiet_since_ms_ = now_ms;
+    } else if (now_ms - quiet_since_ms_ >= kPasteSilenceMs) {
+      // The end marker is not coming: what is left of the paste is dropped.
+      pasting_ = false;
+      pending_.clear();
+    }
+    return;
+  }
   ResolveStale(now_ms, out);
 }
 

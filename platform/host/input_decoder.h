@@ -43,12 +43,16 @@ class InputDecoder {
  public:
   // Time after which an Escape not followed by more bytes is a lone Escape key.
   static constexpr uint64_t kEscapeDelayMs = 25;
+  // A paste whose end marker never comes ends once the terminal has been found silent this long
+  // (by Flush calls only: while the caller does not read, nothing is known of the terminal).
+  static constexpr uint64_t kPasteSilenceMs = 1000;
 
   // Decodes `bytes` that arrived at `now_ms`, appending the complete events to `out`. An
   // incomplete sequence at the end is kept for the next call.
   void Feed(std::string_view bytes, uint64_t now_ms, std::vector<InputEvent>& out);
   // Called when no bytes arrived: a pending Escape older than kEscapeDelayMs becomes the
-  // Escape key (and any other stale partial sequence is dropped).
+  // Escape key (and any other stale partial sequence is dropped); a paste ends after
+  // kPasteSilenceMs of these calls without bytes.
   void Flush(uint64_t now_ms, std::vector<InputEvent>& out);
   // True while bytes are held back waiting for the rest of a sequence.
   bool Pending() const { return !pending_.empty(); }
@@ -84,6 +88,8 @@ class InputDecoder {
   bool kitty_ = false;
   bool awaiting_answers_ = false;
   bool pasting_ = false;
+  bool quiet_ = false;  // Flush was called since the last bytes came, first at quiet_since_ms_
+  uint64_t quiet_since_ms_ = 0;
   bool paste_after_cr_ =
       false;                 // the pasted byte before was CR: an LF after it is the same line end
   bool discarding_ = false;  // inside an overlong sequence: skipped up to its final byte

@@ -288,10 +288,10 @@ TerminalTraits ReadTerminalTraits(const EnvironmentLookup& getenv) {
   const char* no_color = getenv("NO_COLOR");
   const bool dumb = IsDumb(term);
   const bool unknown = term == nullptr || *term == '\0';
-  // Terminal names ending in -m or -mono are the monochrome variants; the DEC VT terminals have
-  // no colours.
-  const bool no_colours =
-      dumb || EndsWith(term, "-m") || EndsWith(term, "-mono") || StartsWith(term, "vt");
+  // Terminal names ending in -m or -mono are the monochrome variants; the DEC VT terminals
+  // (vt100, vt220, ...) have no colours.
+  const bool vt = StartsWith(term, "vt") && term[2] >= '0' && term[2] <= '9';
+  const bool no_colours = dumb || vt || EndsWith(term, "-m") || EndsWith(term, "-mono");
   TerminalTraits traits;
   traits.colour = !no_colours && (no_color == nullptr || *no_color == '\0');
   traits.mouse = !dumb && !unknown;

@@ -584,6 +584,25 @@ TEST(InputDecoderTest, PastedText) {
       EXPECT_EQ(out, c.expected) << "split at " << split;
     }
   }
+  // A paste whose end never comes ends after a silence seen by Flush, not by a gap between
+  // reads (the caller may have stopped reading meanwhile).
+  {
+    InputDecoder decoder;
+    Events out;
+    decoder.Feed("\x1b[200~ab\x1b[20", 1000, out);
+    decoder.Feed("c", 50000, out);  // the rest of the marker was text after all
+    decoder.Flush(50001, out);
+    decoder.Flush(50001 + InputDecoder::kPasteSilenceMs - 1, out);
+    decoder.Feed("d", 60000, out);
+    decoder.Flush(60001, out);
+    decoder.Flush(60001 + InputDecoder::kPasteSilenceMs, out);
+    EXPECT_FALSE(decoder.Pending());
+    decoder.Feed("e\x1b", 70000, out);
+    decoder.Flush(70100, out);
+    EXPECT_EQ(out,
+              (Events{Pasted('a', 30), Pasted('b', 48), Pasted('[', 26), Pasted('2', 3),
+                      Pasted('0', 11), Pasted('c', 46), Pasted('d', 32), Key('e', 18), kEscape}));
+  }
   // A long paste comes whole.
   std::string text;
   for (int i = 0; i < 50000; ++i) text += static_cast<char>('a' + i % 26);

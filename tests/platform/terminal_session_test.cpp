@@ -199,6 +199,7 @@ TEST(TerminalSessionTest, EnvironmentTellsColoursMouseAndErasing) {
       {{{"TERM", "xterm-mono"}}, false, true, true},
       {{{"TERM", "vt220"}}, false, true, true},
       {{{"TERM", "xterm-m"}}, false, true, true},
+      {{{"TERM", "vte-256color"}}, true, true, true},
   };
   for (const Case& c : cases) {
     const TerminalTraits traits = ReadTerminalTraits([&](const char* name) -> const char* {
