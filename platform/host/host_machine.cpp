@@ -150,8 +150,7 @@ void HostMachine::HandleEvents() {
         break;
       case InputEvent::Kind::kKey:
         if (too_small_ && event.key == kCtrlC) EndByCtrlC();
-        pacer_.Add(event);
-        break;
+        [[fallthrough]];
       default:
         pacer_.Add(event);
         break;
