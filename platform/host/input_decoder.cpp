@@ -723,7 +723,7 @@ void InputDecoder::Flush(uint64_t now_ms, std::vector<InputEvent>& out) {
   ResolveStale(now_ms, out);
 }
 
-size_t InputDecoder::DecodePaste(std::string_view s, bool at_end, std::vector<InputEvent>& out) {
+size_t InputDecoder::DecodePaste(std::string_view s, std::vector<InputEvent>& out) {
   const auto c = static_cast<unsigned char>(s[0]);
   const bool after_cr = paste_after_cr_;
   paste_after_cr_ = false;
@@ -732,7 +732,7 @@ size_t InputDecoder::DecodePaste(std::string_view s, bool at_end, std::vector<In
       pasting_ = false;
       return kPasteEnd.size();
     }
-    if (kPasteEnd.substr(0, s.size()) == s && !at_end) {
+    if (kPasteEnd.substr(0, s.size()) == s) {
       paste_after_cr_ = after_cr;
       return 0;
     }
@@ -757,7 +757,7 @@ size_t InputDecoder::DecodePaste(std::string_view s, bool at_end, std::vector<In
   const Token t = Utf8Key(s);
   if (t.type == Token::Type::kIncomplete) {
     paste_after_cr_ = after_cr;
-    return at_end ? s.size() : 0;
+    return 0;
   }
   if (t.type == Token::Type::kKey) {
     if (TextPair(t.value, 0)) out.push_back(PastedKey(KeyId::kText, t.value));
@@ -794,7 +794,7 @@ void InputDecoder::Decode(bool at_end, std::vector<InputEvent>& out) {
   while (pos < pending_.size()) {
     const std::string_view rest = std::string_view(pending_).substr(pos);
     if (pasting_) {
-      const size_t used = DecodePaste(rest, at_end, out);
+      const size_t used = DecodePaste(rest, out);
       if (used == 0) break;
       pos += used;
       continue;

@@ -80,8 +80,8 @@ class InputDecoder {
   void ResolveStale(uint64_t now_ms, std::vector<InputEvent>& out);
 
   // Inside pasted text: decodes the bytes at the start of `s` up to the end marker; returns how
-  // many were used, 0 when more are needed.
-  size_t DecodePaste(std::string_view s, bool at_end, std::vector<InputEvent>& out);
+  // many were used, 0 when more are needed (the start of the end marker or of a character).
+  size_t DecodePaste(std::string_view s, std::vector<InputEvent>& out);
 
   std::string pending_;
   uint64_t pending_since_ms_ = 0;
