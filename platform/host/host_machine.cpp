@@ -79,12 +79,20 @@ uint8_t HostMachine::In(uint16_t port) {
   if (port == hw::kCgaStatusPort) return retrace_ ^= hw::kRetraceBit;
   if (port == hw::kMonoStatusPort) return 0x00;  // bit 7 never moves: no Hercules card
   if (port == hw::kCmosData) return cmos.Read();
+  if (port == hw::kSpeakerGatePort) return speaker_gate_;
   return 0xFF;
 }
 
 void HostMachine::Out(uint16_t port, uint8_t value) {
   if (port == hw::kCmosSelect) cmos.Select(value);
   if (port == hw::kCmosData) cmos.Write(value);
+  if (port == hw::kSpeakerGatePort) {
+    // The terminal's bell stands in for the speaker: it rings once each time the speaker is
+    // switched on.
+    const bool was_on = (speaker_gate_ & hw::kSpeakerOn) == hw::kSpeakerOn;
+    speaker_gate_ = value;
+    if (!was_on && (value & hw::kSpeakerOn) == hw::kSpeakerOn) session_.Write("\a");
+  }
 }
 
 void HostMachine::OnInputRead(uint32_t linear) {

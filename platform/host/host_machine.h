@@ -96,6 +96,7 @@ class HostMachine : public Machine {
   int64_t micros_to_tick_ = 0;
   int32_t day_ = -1;
   uint8_t retrace_ = 0;
+  uint8_t speaker_gate_ = 0;  // port 61h as last written
 
   Frame shown_;
   bool frame_shown_ = false;

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <map>
@@ -175,6 +176,18 @@ TEST(HostMachineTest, AnswersAsAPcOfItsTime) {
   EXPECT_EQ(machine.In(0x378), 0xFF);
   EXPECT_EQ(machine.RaiseCriticalError({}), kFail);
   EXPECT_EQ(machine.memory.Peek(kBdaSeg, bda::kMemorySize), 640 & 0xFF);
+}
+
+TEST(HostMachineTest, TheSpeakerRingsTheTerminalBellEachTimeItIsSwitchedOn) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  const size_t start = pty.WaitForOutput("\x1b[?2004h");
+  for (const uint8_t gate : {0x03, 0x03, 0x00, 0x01, 0x03}) machine.Out(0x61, gate);
+  EXPECT_EQ(machine.In(0x61), 0x03);
+  machine.Out(0x61, 0x00);
+  pty.WaitForOutput("\a\a", start);
+  const std::string after = pty.Output().substr(start);
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\a'), 2);
 }
 
 TEST(HostMachineTest, ClockFollowsTheHostsLocalTime) {
