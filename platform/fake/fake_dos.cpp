@@ -80,7 +80,8 @@ std::variant<std::string, uint16_t> FakeDos::Key(std::string_view name) {
         return dos::kPathNotFound;
       }
     }
-    key += "\\" + Upper(parts[i]);
+    key += '\\';
+    key += Upper(parts[i]);
   }
   return key;
 }

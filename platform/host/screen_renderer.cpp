@@ -26,9 +26,14 @@ std::string Csi(int n, char final_byte) {
 
 std::string CursorPosition(int row, int column) {
   if (row == 0 && column == 0) return "\x1b[H";
-  std::string s = "\x1b[" + std::to_string(row + 1);
-  if (column != 0) s += ";" + std::to_string(column + 1);
-  return s + "H";
+  std::string s = "\x1b[";
+  s += std::to_string(row + 1);
+  if (column != 0) {
+    s += ';';
+    s += std::to_string(column + 1);
+  }
+  s += 'H';
+  return s;
 }
 
 void AddCode(std::string& codes, int code) {

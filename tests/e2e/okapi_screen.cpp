@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 namespace okapi::e2e {
 
@@ -79,10 +80,11 @@ std::vector<std::string> ChangedCells(const std::vector<Cell>& before,
     const int col = static_cast<int>(i) % cols + 1;
     if (row == 25 && col >= 24 && col <= 44) continue;
     if (!(before[i] == after[i])) {
-      changed.push_back("(" + std::to_string(row) + "," + std::to_string(col) + ") colours " +
-                        std::to_string(before[i].fg) + "/" + std::to_string(before[i].bg) + " -> " +
-                        std::to_string(after[i].fg) + "/" + std::to_string(after[i].bg) +
-                        (before[i].chars == after[i].chars ? "" : ", text changed"));
+      std::ostringstream text;
+      text << "(" << row << "," << col << ") colours " << before[i].fg << "/" << before[i].bg
+           << " -> " << after[i].fg << "/" << after[i].bg
+           << (before[i].chars == after[i].chars ? "" : ", text changed");
+      changed.push_back(text.str());
     }
   }
   if (before.size() != after.size()) changed.push_back("screen size changed");

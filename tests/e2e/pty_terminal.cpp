@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 
 namespace okapi::e2e {
@@ -485,14 +486,13 @@ void PtyTerminal::Send(std::string_view bytes, Millis timeout) {
 // A key in the kitty keyboard protocol: CSI code ; modifiers final, and with event types on
 // (flag 2) the release after the press.
 std::string PtyTerminal::KittyKey(int code, int modifiers, char final_byte) const {
-  std::string code_text =
-      code == 1 && final_byte != 'u' && modifiers == 1 ? "" : std::to_string(code);
-  std::string press = "\x1b[" + code_text;
-  if (modifiers != 1) press += ";" + std::to_string(modifiers);
-  press += final_byte;
-  if ((KittyFlags() & 2) == 0) return press;
-  return press + "\x1b[" + std::to_string(code) + ";" + std::to_string(modifiers) + ":3" +
-         final_byte;
+  std::ostringstream keys;
+  keys << "\x1b[";
+  if (code != 1 || final_byte == 'u' || modifiers != 1) keys << code;
+  if (modifiers != 1) keys << ';' << modifiers;
+  keys << final_byte;
+  if (KittyFlags() & 2) keys << "\x1b[" << code << ';' << modifiers << ":3" << final_byte;
+  return keys.str();
 }
 
 void PtyTerminal::SendKey(Key key) {

@@ -85,13 +85,20 @@ ScreenCell VtermScreen::Cell(int row, int column) const {
   ScreenCell cell;
   VTermScreenCell vc{};
   if (vterm_screen_get_cell(screen_, VTermPos{row, column}, &vc) == 0) {
-    cell.chars = U"?";
+    cell.chars = std::u32string(1, U'?');
     return cell;
   }
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && vc.chars[i] != 0; ++i) {
-    cell.chars += static_cast<char32_t>(vc.chars[i]);
+  // The code points are counted first and the string built once at its length: appending and
+  // then assigning " " to the same string makes GCC 12 see a memcpy of unbounded size in the
+  // inlined replace (a false -Wrestrict at -O2 and above).
+  int count = 0;
+  while (count < VTERM_MAX_CHARS_PER_CELL && vc.chars[count] != 0) ++count;
+  if (count == 0) {
+    cell.chars = std::u32string(1, U' ');
+  } else {
+    cell.chars.reserve(count);
+    for (int i = 0; i < count; ++i) cell.chars.push_back(static_cast<char32_t>(vc.chars[i]));
   }
-  if (cell.chars.empty()) cell.chars = U" ";
   cell.fg = AnsiIndex(vc.fg);
   cell.bg = AnsiIndex(vc.bg);
   cell.pc_fg = PcColour(vc.fg, true);

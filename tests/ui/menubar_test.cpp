@@ -592,7 +592,9 @@ TEST_F(PullDownTest, WidePullDownsNearTheRightEdge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "width " << c.width);
     FillBody();
-    text(2, 2) = "N" + std::string(static_cast<size_t>(c.width - 1), 'o');
+    std::string entry(static_cast<size_t>(c.width), 'o');
+    entry[0] = 'N';
+    text(2, 2) = entry;
     FreshBar();
     CheckPullDown(c.frame);
   }
