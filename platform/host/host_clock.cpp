@@ -20,6 +20,12 @@ int64_t MicrosToNextTick(int64_t micros) {
   return std::max<int64_t>(1, start - micros);
 }
 
+int64_t MicrosToNextTenth(int64_t micros) {
+  constexpr int64_t kTenth = 100000;
+  const int64_t into = ((micros % kTenth) + kTenth) % kTenth;
+  return kTenth - into;
+}
+
 LocalTime HostClock::Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);

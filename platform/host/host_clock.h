@@ -15,6 +15,8 @@ constexpr int64_t kMicrosPerDay = 86400LL * 1000000;
 uint32_t TicksAtMicros(int64_t micros);
 // Microseconds from `micros` after midnight until the next tick begins (at least 1).
 int64_t MicrosToNextTick(int64_t micros);
+// Microseconds from `micros` until the next whole tenth of a second (at least 1).
+int64_t MicrosToNextTenth(int64_t micros);
 
 // One reading of the local clock.
 struct LocalTime {

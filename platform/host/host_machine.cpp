@@ -97,6 +97,7 @@ void HostMachine::Out(uint16_t port, uint8_t value) {
 
 void HostMachine::OnInputRead(uint32_t linear) {
   if (linear == kBda + bda::kKeyboardHead) pacer_.OnKeyboardPoll();
+  if (linear >= kBda + bda::kTicks && linear <= kBda + bda::kMidnight) ticks_read_ = true;
   ServiceInterrupts();
   if (linear == kBda + bda::kKeyboardFlags) pacer_.OnFlagsRead();
 }
@@ -188,6 +189,7 @@ void HostMachine::UpdateClock() {
   if (day_ >= 0 && now.day != day_) memory.Byte(kBda + bda::kMidnight) = 1;
   day_ = now.day;
   micros_to_tick_ = MicrosToNextTick(now.micros_since_midnight);
+  micros_to_tenth_ = MicrosToNextTenth(now.micros_since_midnight);
 }
 
 void HostMachine::WaitUntilLargeEnough() {
@@ -225,9 +227,14 @@ void HostMachine::EndByCtrlC() {
 }
 
 void HostMachine::WaitIdle() {
-  const uint64_t to_tick_ms = static_cast<uint64_t>((micros_to_tick_ + 999) / 1000);
+  // Only a program that counts ticks needs waking at each tick; one that reads the date and time
+  // shows them soon enough when woken at each tenth of a second.
+  const int64_t to_wake = ticks_read_ ? micros_to_tick_ : micros_to_tenth_;
+  const uint64_t to_wake_ms = static_cast<uint64_t>((to_wake + 999) / 1000);
   const uint64_t timeout_ms =
-      std::min(to_tick_ms, decoder_.MsUntilResolved(HostClock::MonotonicMs()));
+      std::min(to_wake_ms, decoder_.MsUntilResolved(HostClock::MonotonicMs()));
+  ticks_read_ = false;
+  ++idle_waits_;
   Wait(static_cast<int>(std::max<uint64_t>(timeout_ms, 1)));
   idle_services_ = kIdleServicesBeforeWait - kServicesPerIdleTick;
 }

@@ -1,8 +1,11 @@
 // The stand-in PC on the real host: the screen is the user's terminal, keyboard and mouse come
 // from the terminal, and the clock is the host's. Video memory of the active page is shown in the
 // terminal whenever the program looks for input; when it has looked many times in a row with
-// nothing new, the machine sleeps in poll() until input arrives or the next timer tick is due, so
-// a program polling without pause costs next to nothing while idle.
+// nothing new, the machine sleeps in poll() until input arrives or until the time the program
+// looks at can have moved on: the next timer tick when it has read the tick count since the last
+// sleep, otherwise (it reads only the date and time, or nothing) the next tenth of a second, so
+// a clock on the screen never lags the host's by more than that. A program polling without pause
+// thus costs next to nothing while idle.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +61,8 @@ class HostMachine : public Machine {
   // Shows the frame of video memory now, if it changed.
   void Present();
   bool kitty_keyboard() const { return kitty_keyboard_; }
+  // How many times the machine has slept for want of anything new.
+  uint64_t idle_waits() const { return idle_waits_; }
 
  protected:
   CriticalAction DosCriticalPrompt(const CriticalError&) override { return kFail; }
@@ -94,6 +99,9 @@ class HostMachine : public Machine {
   bool kitty_keyboard_ = false;
   int idle_services_ = 0;
   int64_t micros_to_tick_ = 0;
+  int64_t micros_to_tenth_ = 0;
+  bool ticks_read_ = false;  // the tick count or midnight flag read since the last idle sleep
+  uint64_t idle_waits_ = 0;
   int32_t day_ = -1;
   uint8_t retrace_ = 0;
   uint8_t speaker_gate_ = 0;  // port 61h as last written

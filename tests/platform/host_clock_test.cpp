@@ -36,6 +36,16 @@ TEST(HostClockTest, NextTickIsWhereTheCountMovesOn) {
   }
 }
 
+TEST(HostClockTest, NextTenthIsWhereTheTenthsFigureMovesOn) {
+  struct Case {
+    int64_t micros;
+    int64_t wait;
+  } cases[] = {
+      {0, 100000}, {1, 99999}, {99999, 1}, {100000, 100000}, {kMicrosPerDay - 1, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MicrosToNextTenth(c.micros), c.wait) << c.micros;
+}
+
 TEST(HostClockTest, ReadingsAgreeWithEachOther) {
   HostClock clock;
   const LocalTime now = clock.Now();
