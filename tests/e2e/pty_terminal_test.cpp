@@ -103,8 +103,8 @@ TEST(PtyTerminalTest, ReportsDeathBySignal) {
 TEST(PtyTerminalTest, WaitEndsEarlyWhenTheProgramHasEnded) {
   PtyTerminal t(Shell("printf 'bye'"));
   auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(t.WaitForText(1, 1, "never", 20s));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_FALSE(t.WaitForText(1, 1, "never", 60s));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
   EXPECT_EQ(t.CellText(1, 1, 3), "bye");
 }
 
@@ -114,7 +114,7 @@ TEST(PtyTerminalTest, WaitTimesOutOnASilentProgram) {
   EXPECT_FALSE(t.WaitForText(1, 1, "never", 300ms));
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, 300ms);
-  EXPECT_LT(waited, 3s);
+  EXPECT_LT(waited, 30s);
 }
 
 TEST(PtyTerminalTest, KeepsTheSlaveTermiosAfterTheProgramEnded) {

@@ -38,8 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<EndingSignal>& info) { return info.param.name; });
 
 // A terminal that takes no more output (a paused pane, a frozen link) leaves the program blocked
-// in a write; SIGTERM still ends it at once, with the terminal settings put back.
-TEST(StuckTerminalTest, SigtermEndsTheProgramWithinASecond) {
+// in a write; SIGTERM still ends it, with the terminal settings put back. (How soon is measured by
+// bench/okapi_measure; the deadline here only ends a hang.)
+TEST(StuckTerminalTest, SigtermEndsTheProgram) {
   PtyTerminal t(OkapiOptions(25, 80, TerminalReplies::kDeviceAttributes));
   ASSERT_TRUE(WaitForStartScreen(t));
   t.PauseOutput();
@@ -49,10 +50,10 @@ TEST(StuckTerminalTest, SigtermEndsTheProgramWithinASecond) {
   ASSERT_TRUE(t.Running());
   const auto start = std::chrono::steady_clock::now();
   t.Signal(SIGTERM);
-  std::optional<ExitStatus> status = t.WaitExit(1s);
+  std::optional<ExitStatus> status = t.WaitExit(kStepTimeout);
   const auto took = std::chrono::steady_clock::now() - start;
   t.ResumeOutput();
-  ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the program within a second";
+  ASSERT_TRUE(status.has_value()) << "SIGTERM did not end the program";
   EXPECT_EQ(status->signal, SIGTERM);
   RecordProperty("sigterm_ms", static_cast<int>(std::chrono::ceil<Millis>(took).count()));
   const termios now = t.SlaveTermios();

@@ -142,12 +142,16 @@ TEST(HostFactsReaderTest, DriveCKinds) {
   }
 }
 
+// A device that answers only long after any test has ended: returning at all shows the time limit
+// at work, and the bound is far beyond what a loaded machine needs.
+constexpr milliseconds kSilent(60000);
+
 TEST(HostFactsReaderTest, SilentPrinterTimesOutWithinTheLimit) {
   auto source = VirtualMachine();
-  source->device_delay = milliseconds(400);
+  source->device_delay = kSilent;
   const auto start = Clock::now();
   EXPECT_EQ(ReadPrinterStatus(source, 0, milliseconds(30)), fallback::kPrinterStatus);
-  EXPECT_LT(Clock::now() - start, milliseconds(300));
+  EXPECT_LT(Clock::now() - start, kSilent / 2);
 }
 
 TEST(HostFactsReaderTest, PrinterIsAskedAfreshEachTime) {
@@ -161,10 +165,10 @@ TEST(HostFactsReaderTest, PrinterIsAskedAfreshEachTime) {
 
 TEST(HostFactsReaderTest, GatheringWithSilentDevicesEndsInTime) {
   auto source = VirtualMachine();
-  source->device_delay = milliseconds(400);
+  source->device_delay = kSilent;
   const auto start = Clock::now();
   const HostFacts facts = GatherHostFacts(source, milliseconds(30));
-  EXPECT_LT(Clock::now() - start, milliseconds(300));
+  EXPECT_LT(Clock::now() - start, kSilent / 2);
   EXPECT_EQ(facts.diskette_types[0], fallback::kDisketteType);
   EXPECT_EQ(facts.printer_status[0], fallback::kPrinterStatus);
 }

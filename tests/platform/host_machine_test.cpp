@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <termios.h>
 
 #include <algorithm>
@@ -34,12 +33,14 @@ EnvironmentLookup Environment(std::map<std::string, std::string> variables) {
 
 const EnvironmentLookup kXterm = Environment({{"TERM", "xterm-256color"}});
 
-// Runs `step` until it returns true, for at most two seconds.
+// Runs `step` until it returns true, a millisecond apart, for at most ten seconds: the deadline
+// only ends a test that would otherwise hang, so it is far beyond what a loaded machine needs.
 template <typename Step>
 bool Within(Step step) {
-  const auto deadline = Clock::now() + std::chrono::seconds(2);
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (Clock::now() < deadline) {
     if (step()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
 }
@@ -193,19 +194,33 @@ TEST(HostMachineTest, TheSpeakerRingsTheTerminalBellEachTimeItIsSwitchedOn) {
 TEST(HostMachineTest, ClockFollowsTheHostsLocalTime) {
   PtyPair pty;
   HostMachine machine(pty.slave(), pty.slave(), kXterm);
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  const DosDate date = machine.GetDate();
-  EXPECT_EQ(date.cx_year, local.tm_year + 1900);
-  EXPECT_EQ(date.dh_month, local.tm_mon + 1);
-  EXPECT_EQ(date.dl_day, local.tm_mday);
-  const DosTime time = machine.GetTime();
+  // The machine is read between two readings of the host's clock, taken again when midnight
+  // passes meanwhile; its answers lie between them however long the reading took.
+  tm before{};
+  tm after{};
+  DosDate date{};
+  DosTime time{};
+  uint32_t ticks = 0;
+  do {
+    const time_t first = ::time(nullptr);
+    localtime_r(&first, &before);
+    machine.ServiceInterrupts();
+    date = machine.GetDate();
+    time = machine.GetTime();
+    ticks = machine.memory.PeekDword(kBdaSeg, bda::kTicks);
+    const time_t last = ::time(nullptr);
+    localtime_r(&last, &after);
+  } while (before.tm_yday != after.tm_yday);
+  EXPECT_EQ(date.cx_year, before.tm_year + 1900);
+  EXPECT_EQ(date.dh_month, before.tm_mon + 1);
+  EXPECT_EQ(date.dl_day, before.tm_mday);
   const int seconds = time.ch_hour * 3600 + time.cl_minute * 60 + time.dh_second;
-  const int expected = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-  EXPECT_NEAR(seconds, expected, 2);
-  const uint32_t ticks = machine.memory.PeekDword(kBdaSeg, bda::kTicks);
-  EXPECT_NEAR(static_cast<double>(ticks), expected * 1573040.0 / 86400, 40);
+  const int earliest = before.tm_hour * 3600 + before.tm_min * 60 + before.tm_sec;
+  const int latest = after.tm_hour * 3600 + after.tm_min * 60 + after.tm_sec;
+  EXPECT_GE(seconds, earliest);
+  EXPECT_LE(seconds, latest);
+  EXPECT_GE(ticks, static_cast<uint32_t>(earliest * 1573040.0 / 86400));
+  EXPECT_LE(ticks, static_cast<uint32_t>((latest + 1) * 1573040.0 / 86400));
   // The low byte moves on as a PC's does, about 18 times a second.
   const uint8_t start = machine.memory.Peek(kBdaSeg, bda::kTicks);
   int changes = 0;
@@ -407,8 +422,15 @@ TEST(HostMachineTest, ShowsTheScreenWithCursorAndPointerAndNothingMoreWhenUnchan
   machine.ServiceInterrupts();
   ASSERT_NE(pty.WaitForOutput("Equipment"), std::string::npos);
   for (int i = 0; i < 10; ++i) machine.ServiceInterrupts();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const std::string shown = pty.Output();
+  // The frame may reach the terminal in pieces: wait until its cursor has arrived.
+  std::string shown;
+  EXPECT_TRUE(Within([&] {
+    shown = pty.Output();
+    VtermScreen so_far;
+    so_far.Feed(shown);
+    return so_far.cursor_visible() && so_far.CursorRow() == 10 && so_far.CursorColumn() == 20 &&
+           so_far.cursor_shape() == VTERM_PROP_CURSORSHAPE_BLOCK;
+  }));
   VtermScreen term;
   term.Feed(shown);
   EXPECT_EQ(term.Char(0, 0), U'E');
@@ -420,9 +442,16 @@ TEST(HostMachineTest, ShowsTheScreenWithCursorAndPointerAndNothingMoreWhenUnchan
   EXPECT_EQ(term.CursorRow(), 10);
   EXPECT_EQ(term.CursorColumn(), 20);
   EXPECT_EQ(term.cursor_shape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  // Unchanged frames send nothing: after many of them one changed cell comes with nothing ahead
+  // of it but the move to its place.
   for (int i = 0; i < 30; ++i) machine.ServiceInterrupts();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(pty.Output().size(), shown.size());
+  PokeText(machine, 0xB800, 24, 70, "#", 0x1E);
+  machine.ServiceInterrupts();
+  const size_t marker = pty.WaitForOutput("#", shown.size());
+  ASSERT_NE(marker, std::string::npos);
+  const std::string between = pty.Output().substr(shown.size(), marker - shown.size());
+  EXPECT_LE(between.size(), 16u) << ::testing::PrintToString(between);
+  EXPECT_EQ(between.find("Equipment"), std::string::npos);
 }
 
 TEST(HostMachineTest, WaitsForATooSmallWindowKeepingScreenAndKeys) {
@@ -447,23 +476,19 @@ TEST(HostMachineTest, WaitsForATooSmallWindowKeepingScreenAndKeys) {
   EXPECT_EQ(machine.keyboard.Take(), (KeyPair{'x', 0x2D}));
 }
 
-// A program that polls without pause spends its idle time asleep in poll(), not spinning.
+// A program that polls without pause spends its idle time asleep in poll(), not spinning: once
+// the start-up answers are in, it sleeps after a run of services with nothing new and then once
+// every few services. (What that costs in processor time is measured by bench/okapi_measure.)
 TEST(HostMachineTest, IdlePollingSleepsInsteadOfSpinning) {
-  PtyPair pty;
+  PtyPair pty(Replies::kNone);  // no answer comes to count as news
   HostMachine machine(pty.slave(), pty.slave(), kXterm);
-  auto cpu_seconds = [] {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  };
-  const double cpu_start = cpu_seconds();
-  const auto start = Clock::now();
-  while (Clock::now() - start < std::chrono::milliseconds(300)) {
+  EXPECT_TRUE(Within([&] {
     machine.keyboard.Check();
-    AltDown(machine);
-  }
-  EXPECT_LT(cpu_seconds() - cpu_start, 0.1);
+    return machine.idle_waits() > 0;
+  }));
+  const uint64_t before = machine.idle_waits();
+  for (int i = 0; i < 3 * HostMachine::kServicesPerIdleTick; ++i) machine.ServiceInterrupts();
+  EXPECT_EQ(machine.idle_waits() - before, 3u);
   // Input still wakes it at once.
   pty.Send("k");
   EXPECT_TRUE(Within([&] { return machine.keyboard.Take().has_value(); }));
