@@ -134,15 +134,17 @@ std::shared_ptr<FactSource> MakeLinuxFactSource() {
 }
 
 uint8_t ReadPrinterStatus(const std::shared_ptr<FactSource>& source, int port,
-                          std::chrono::milliseconds limit) {
-  const auto answer =
-      CallWithTimeLimit(limit, [source, port] { return source->ReadPrinterRegister(port); });
+                          std::optional<std::chrono::milliseconds> limit) {
+  const auto answer = CallWithTimeLimit(limit.value_or(source->DeviceTimeLimit()), [source, port] {
+    return source->ReadPrinterRegister(port);
+  });
   if (!answer || !*answer) return fallback::kPrinterStatus;
   return BiosPrinterStatus(**answer);
 }
 
 HostFacts GatherHostFacts(const std::shared_ptr<FactSource>& source,
-                          std::chrono::milliseconds limit) {
+                          std::optional<std::chrono::milliseconds> limit) {
+  if (!limit) limit = source->DeviceTimeLimit();
   HostFacts facts;
   GatherMemory(*source, facts);
 
@@ -157,7 +159,7 @@ HostFacts GatherHostFacts(const std::shared_ptr<FactSource>& source,
   for (int drive = 0; drive < kDiskettesMax; ++drive) {
     if (!Contains(block_devices, "fd" + std::to_string(drive))) continue;
     const auto cmos =
-        CallWithTimeLimit(limit, [source, drive] { return source->ReadDisketteCmosType(drive); });
+        CallWithTimeLimit(*limit, [source, drive] { return source->ReadDisketteCmosType(drive); });
     const uint8_t type = DisketteType(cmos ? *cmos : std::nullopt);
     facts.diskette_types[drive] = type != 0 ? type : fallback::kDisketteType;
   }

@@ -29,16 +29,19 @@ class FactSource {
   virtual std::optional<uint8_t> ReadPrinterRegister(int port) = 0;
   // The CMOS drive type that the host's floppy driver holds for /dev/fd<drive>.
   virtual std::optional<int> ReadDisketteCmosType(int drive) = 0;
+  // How long a device may take to answer before its fact takes the fallback value.
+  virtual std::chrono::milliseconds DeviceTimeLimit() const { return fallback::kReadTimeLimit; }
 };
 
 // The files and devices of this Linux host.
 std::shared_ptr<FactSource> MakeLinuxFactSource();
 
+// Without a `limit` the source's DeviceTimeLimit holds.
 HostFacts GatherHostFacts(const std::shared_ptr<FactSource>& source,
-                          std::chrono::milliseconds limit = fallback::kReadTimeLimit);
+                          std::optional<std::chrono::milliseconds> limit = std::nullopt);
 // The INT 17h status byte of a parallel port, asked afresh; the time-out status when the
 // printer does not answer within the limit.
 uint8_t ReadPrinterStatus(const std::shared_ptr<FactSource>& source, int port,
-                          std::chrono::milliseconds limit = fallback::kReadTimeLimit);
+                          std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 }  // namespace okapi::platform::host

@@ -19,6 +19,9 @@ class FixtureSource : public FactSource {
   std::map<int, uint8_t> printer_registers;
   std::map<int, int> diskette_cmos_types;
   std::chrono::milliseconds device_delay{0};
+  // Devices that answer at once may still answer late on a loaded machine; the tests of the time
+  // limit itself pass theirs.
+  std::chrono::milliseconds time_limit{10000};
   std::atomic<int> device_reads{0};
 
   std::optional<std::string> ReadText(const std::string& path) override {
@@ -31,6 +34,7 @@ class FixtureSource : public FactSource {
     return it == folders.end() ? std::vector<std::string>{} : it->second;
   }
   std::optional<std::string> WorkingFolder() override { return working_folder; }
+  std::chrono::milliseconds DeviceTimeLimit() const override { return time_limit; }
   std::optional<uint8_t> ReadPrinterRegister(int port) override {
     Device();
     auto it = printer_registers.find(port);
