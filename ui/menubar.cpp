@@ -43,7 +43,6 @@ constexpr uint8_t kScanLeft = 75;
 constexpr uint8_t kScanRight = 77;
 constexpr uint8_t kScanHome = 71;
 constexpr uint8_t kScanEnd = 79;
-constexpr uint8_t kScanDelete = 83;
 // A key code inside a pull-down that matches no action.
 constexpr int kNoCode = 0;
 

@@ -1,5 +1,7 @@
 // Thousands of random keys on random texts: after every key the window holds the cursor, the
 // text keeps its shape, and the screen shows the text as it stands.
+#include "editor_invariants.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -15,32 +17,7 @@ namespace {
 class EditorInvariants : public EditorScreenTest {
  protected:
   void CheckInvariants(const std::string& where) {
-    const auto& p = params;
-    const int top = static_cast<int>(lines.size()) - 1;
-    ASSERT_EQ(lines.size(), array_size_) << where;
-    ASSERT_EQ(lines[0], "element zero") << where;
-    ASSERT_LE(1, p.TopLine) << where;
-    ASSERT_LE(p.TopLine, p.CurLine) << where;
-    ASSERT_LE(p.CurLine, p.TopLine + p.Rows - 1) << where;
-    ASSERT_LE(p.CurLine, top) << where;
-    ASSERT_LE(1, p.FirstCol) << where;
-    ASSERT_LE(p.FirstCol, p.CurCol) << where;
-    ASSERT_LE(p.CurCol, p.FirstCol + p.Width - 1) << where;
-    ASSERT_LE(0, p.LastLine) << where;
-    ASSERT_LE(p.LastLine, top) << where;
-    for (int n = p.LastLine + 1; n <= top; ++n) ASSERT_EQ(lines[n], "") << where << " line " << n;
-    for (int k = 0; k < p.Rows; ++k) {
-      ASSERT_EQ(AreaRow(k), Expected(p.TopLine + k)) << where << " row " << k;
-    }
-    ASSERT_EQ(fake.Text(BottomRow(), p.LeftCol, 4), FigureText(p.CurLine, 4)) << where;
-    ASSERT_EQ(fake.CharAt(p.TopRow + 1 + LineThumb(p), p.LeftCol + p.Width), 8) << where;
-    ASSERT_EQ(fake.CharAt(BottomRow(), p.LeftCol + 9 + ColumnThumb(p)), 8) << where;
-    ASSERT_EQ(fake.Text(p.TopRow - 1, p.LeftCol, p.Width),
-              RulerText(editor.State(), p.FirstCol, p.Width))
-        << where;
-    const auto cursor = fake.video.GetCursor(0);
-    ASSERT_EQ(cursor.dh_row + 1, p.TopRow + p.CurLine - p.TopLine) << where;
-    ASSERT_EQ(cursor.dl_column + 1, p.LeftCol + p.CurCol - p.FirstCol) << where;
+    ASSERT_EQ(BrokenInvariant(fake, editor, lines, params, array_size_), "") << where;
   }
 
   std::string RandomLine(std::mt19937& rng) {
