@@ -1,0 +1,36 @@
+// Memory figures for the reports: conventional memory (size and free), extended memory as the
+// CMOS set-up records it, expanded memory through a LIM manager and extended memory through an
+// XMS driver. Absent managers and drivers make their probes answer 0.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine.h"
+
+namespace okapi::probes {
+
+// What XmsInfo fills in, in the driver's own 16-bit words (all unsigned but HmaAvailable).
+struct XmsRecord {
+  uint16_t XmsVersion = 0;      // major x 100 + minor
+  uint16_t DriverRevision = 0;  // coded the same way
+  uint16_t FreeHandles = 0;     // free handles while the probe holds its test block, plus 1
+  uint16_t TotalFreeK = 0;
+  uint16_t LargestFreeK = 0;
+  int16_t HmaAvailable = 0;  // -1 when the high memory area could be obtained
+  uint32_t LargestUmbBytes = 0;
+};
+
+// A driver's BCD version word as major x 100 + minor: the high byte a plain number, the low
+// byte two BCD digits (0300h gives 300, 0302h gives 302).
+uint16_t XmsVersionNumber(uint16_t bcd);
+// A LIM version byte in BCD as major x 100 + minor x 10 (40h gives 400, 32h gives 320).
+uint16_t EmsVersionNumber(uint8_t bcd);
+
+// One CMOS set-up register, read through ports 70h and 71h with interrupts off in between.
+uint8_t CmosRead(platform::Machine& machine, uint8_t reg);
+// low + 256 x high, unsigned.
+uint16_t CmosWord(uint8_t low, uint8_t high);
+// Extended memory in KB from CMOS 17h/18h; asked only on a 286 or later.
+uint16_t ExtendedK(platform::Machine& machine);
+
+}  // namespace okapi::probes
