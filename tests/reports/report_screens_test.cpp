@@ -294,6 +294,13 @@ class ReportScreenTest : public testing::Test {
     }
   }
 
+  // Cells `from` to `to` of a row hold no value, only the frame's attribute.
+  void ExpectNoValue(int row, int from, int to) {
+    for (int column = from; column <= to; ++column) {
+      EXPECT_EQ(fake.AttrAt(row, column), 7) << "row " << row << " column " << column;
+    }
+  }
+
   void ExpectBarAndBottomLineKept() {
     EXPECT_EQ(fake.RowText(1), std::string(80, 'M'));
     EXPECT_EQ(fake.RowText(25), std::string(80, 'B'));
@@ -332,6 +339,153 @@ TEST_F(ReportScreenTest, AReportDrawsOnAnyVideoPageAndLeavesTheShownOneAlone) {
   ShowDriveReport(FixedDriveReport(), VideoPageOutput(fake.memory, adapter.VideoSegment, 0x1000));
   ExpectScreen(kDriveGolden, 1);
   EXPECT_EQ(fake.RowText(10), shown_row);
+}
+
+TEST_F(ReportScreenTest, TopBlockOfAnOldMachineWithoutExpandedMemory) {
+  MemoryReportFacts facts = FixedMemoryReport();
+  facts.top.cpu_type = 86;
+  facts.top.ems_present = 0;
+  facts.top.rom_date = {' ', '1', '2', '/', '3', '1', '/', '8', '7'};
+  ShowMemoryReport(facts, Output());
+  EXPECT_EQ(fake.Text(3, 20, 8), "12/31/87");
+  for (int row = 5; row <= 7; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      EXPECT_EQ(fake.AttrAt(row, column), 7) << "row " << row << " column " << column;
+    }
+  }
+  EXPECT_EQ(fake.Text(14, 28, 5), "8086 ");
+}
+
+TEST_F(ReportScreenTest, LargeExpandedFiguresStayLeftOfTheirColumnSplit) {
+  struct Case {
+    uint16_t total;
+    uint16_t free;
+    const char* pages;
+    const char* total_k;
+    const char* free_k;
+  };
+  const Case cases[] = {
+      {2048, 1000, " 2048", " 32768K", " 16000K"},
+      {65535, 65535, " 65535", " 1048560K", " 1048560K"},
+      {9, 0, " 9", " 144K", " 0K"},
+  };
+  for (const Case& c : cases) {
+    TopBlockFacts top = FixedTopBlock();
+    top.ems_total_pages = c.total;
+    top.ems_free_pages = c.free;
+    DrawMemoryReport(Output());
+    ShowExpanded(top, Output());
+    const auto pages = static_cast<int>(std::string(c.pages).size());
+    EXPECT_EQ(fake.Text(6, c.total < 100 ? 25 : 24, pages), c.pages);
+    const auto total = static_cast<int>(std::string(c.total_k).size());
+    EXPECT_EQ(fake.Text(6, 57 - total, total), c.total_k);
+    const auto free = static_cast<int>(std::string(c.free_k).size());
+    EXPECT_EQ(fake.Text(6, 72 - free, free), c.free_k);
+    EXPECT_EQ(fake.CharAt(6, 62), 179);
+    EXPECT_EQ(fake.CharAt(6, 80), 186);
+  }
+}
+
+TEST_F(ReportScreenTest, DosVersionByReport) {
+  TopBlockFacts top = FixedTopBlock();
+  top.dos_version = 401;
+  ShowDosVersion(top, 2, Output());
+  EXPECT_EQ(fake.Text(8, 26, 3), "4.1");
+  ShowDosVersion(top, 3, Output());
+  EXPECT_EQ(fake.Text(9, 28, 3), "4.1");
+  top.dos_version = 622;
+  ShowDosVersion(top, 1, Output());
+  EXPECT_EQ(fake.Text(9, 28, 4), "6.22");
+  const std::string before = fake.RowText(8) + fake.RowText(9);
+  ShowDosVersion(top, 0, Output());
+  ShowDosVersion(top, 4, Output());
+  EXPECT_EQ(fake.RowText(8) + fake.RowText(9), before);
+}
+
+TEST_F(ReportScreenTest, MonitorRowsAndAbsentXmsDriver) {
+  MemoryReportFacts facts = FixedMemoryReport();
+  facts.monitor_type = 2;
+  facts.xms = {};
+  facts.xms_present = 0;
+  ShowMemoryReport(facts, Output());
+  EXPECT_EQ(fake.Text(11, 28, 17), "Hercules Adapter ");
+  ExpectNoValue(12, 26, 79);
+  for (int row = 16; row <= 18; ++row) ExpectNoValue(row, 26, 79);
+}
+
+TEST_F(ReportScreenTest, XmsFreeFigureOnlyWhileADriverIsPresent) {
+  MemoryReportFacts facts = FixedMemoryReport();
+  facts.xms_present = 0;
+  ShowMemoryReport(facts, Output());
+  EXPECT_EQ(fake.Text(16, 28, 3), "3.0");
+  EXPECT_EQ(fake.Text(17, 28, 4), "3.95");
+  ExpectNoValue(18, 26, 79);
+}
+
+TEST_F(ReportScreenTest, DriveThatCouldNotAnswerShowsZeros) {
+  DriveReportFacts facts = FixedDriveReport();
+  facts.drive.space = {};
+  facts.drive.directory.clear();
+  ShowDriveReport(facts, Output());
+  for (int row = 13; row <= 15; ++row) {
+    EXPECT_EQ(fake.Text(row, 28, 22), "               0 Bytes");
+    EXPECT_EQ(fake.Text(row, 51, 15), "            0 K");
+    EXPECT_EQ(fake.Text(row, 66, 6), " 0 Meg");
+  }
+  for (int row = 17; row <= 19; ++row) EXPECT_EQ(fake.Text(row, 28, 2), "0 ");
+  ExpectNoValue(22, 26, 79);
+}
+
+TEST_F(ReportScreenTest, HugeDiskAndLongDirectoryStayInsideTheFrame) {
+  DriveReportFacts facts = FixedDriveReport();
+  // 16 TB of 4 KB clusters.
+  facts.drive.space = {4096, 1, 1000000000, 4000000000};
+  const std::string tail = "\\" + std::string(20, 'D') + "\\THE\\END";
+  facts.drive.directory = "\\" + std::string(60, 'A') + tail;
+  ShowDriveReport(facts, Output());
+  EXPECT_EQ(fake.Text(13, 28, 22), "  16384000000000 Bytes");
+  EXPECT_EQ(fake.Text(13, 51, 15), "  16000000000 K");
+  EXPECT_EQ(fake.Text(13, 66, 14), " 15625000 Meg ");
+  const std::string shown = fake.Text(22, 28, 52);
+  EXPECT_EQ(shown.substr(0, 3), "...");
+  EXPECT_EQ(shown.substr(52 - tail.size()), tail);
+  for (int row = 2; row <= 24; ++row) EXPECT_EQ(fake.AttrAt(row, 80), 7) << "row " << row;
+  EXPECT_EQ(fake.Text(23, 28, 11), "Fixed Drive");
+}
+
+TEST_F(ReportScreenTest, DriveClassAndDisketteRows) {
+  DriveReportFacts facts = FixedDriveReport();
+  facts.floppy = {1, 7};
+  facts.drive.network = 0;
+  facts.drive.removable = -1;
+  facts.drive.letter = 'A';
+  ShowDriveReport(facts, Output());
+  EXPECT_EQ(fake.Text(10, 28, 13), "40 Track  360");
+  EXPECT_EQ(fake.Text(11, 28, 24), "Unknown Drive Type      ");
+  EXPECT_EQ(fake.Text(21, 28, 3), "A: ");
+  EXPECT_EQ(fake.Text(23, 28, 13), "Floppy Drive ");
+}
+
+TEST(DirectoryTextTest, FitsBetweenValueColumnAndFrame) {
+  EXPECT_EQ(DirectoryText("\\"), "\\");
+  const std::string exact = "\\" + std::string(51, 'X');
+  EXPECT_EQ(DirectoryText(exact), exact);
+  const std::string longer = exact + "YZ";
+  EXPECT_EQ(DirectoryText(longer), "..." + longer.substr(longer.size() - 49));
+  EXPECT_EQ(DirectoryText(longer).size(), 52u);
+}
+
+TEST(XmsTextsTest, VersionsWithoutPaddingAndFreeFigureUnsigned) {
+  probes::XmsRecord record;
+  record.XmsVersion = 300;
+  record.DriverRevision = 302;
+  record.LargestFreeK = 65535;
+  const XmsTexts texts = MakeXmsTexts(record);
+  EXPECT_EQ(texts.XmsVersionText, "3.0");
+  EXPECT_EQ(texts.XmsDriverText, "3.2");
+  EXPECT_EQ(texts.XmsFreeText, "65535K");
+  record.DriverRevision = 395;
+  EXPECT_EQ(MakeXmsTexts(record).XmsDriverText, "3.95");
 }
 
 }  // namespace
