@@ -1,9 +1,13 @@
 #include "probes/memory_probes.h"
 
+#include <algorithm>
+
 namespace okapi::probes {
 
 namespace {
 
+// Added to the free kilobytes in every case.
+constexpr int64_t kProgramLoadK = 132;
 constexpr uint16_t kCmosIndexPort = 0x70;
 constexpr uint16_t kCmosDataPort = 0x71;
 constexpr uint8_t kCmosExtendedLow = 0x17;
@@ -17,6 +21,15 @@ uint16_t XmsVersionNumber(uint16_t bcd) {
 
 uint16_t EmsVersionNumber(uint8_t bcd) {
   return static_cast<uint16_t>(((bcd >> 4) * 10 + (bcd & 0x0F)) * 10);
+}
+
+uint16_t ConventionalKFor(int16_t cpu_type, uint16_t cmos_k, uint16_t bios_k) {
+  return cpu_type >= 286 ? cmos_k : bios_k;
+}
+
+int32_t AvailableKFrom(uint32_t free_bytes, uint16_t conventional_k) {
+  const int64_t available = int64_t{free_bytes / 1024} + kProgramLoadK;
+  return static_cast<int32_t>(std::min<int64_t>(available, conventional_k));
 }
 
 uint8_t CmosRead(platform::Machine& machine, uint8_t reg) {

@@ -26,6 +26,13 @@ uint16_t XmsVersionNumber(uint16_t bcd);
 // A LIM version byte in BCD as major x 100 + minor x 10 (40h gives 400, 32h gives 320).
 uint16_t EmsVersionNumber(uint8_t bcd);
 
+// Conventional memory in KB: the CMOS figure (15h/16h) on a 286 or later, else the BIOS's
+// memory size word (0040:0013), as older machines have no CMOS.
+uint16_t ConventionalKFor(int16_t cpu_type, uint16_t cmos_k, uint16_t bios_k);
+// The free conventional memory figure: the free bytes in whole KB plus 132, never more than the
+// conventional memory there is.
+int32_t AvailableKFrom(uint32_t free_bytes, uint16_t conventional_k);
+
 // One CMOS set-up register, read through ports 70h and 71h with interrupts off in between.
 uint8_t CmosRead(platform::Machine& machine, uint8_t reg);
 // low + 256 x high, unsigned.

@@ -16,7 +16,7 @@ namespace okapi::reports {
 // empty directory.
 struct DriveFigures {
   char letter = 'C';        // CurrentDrive
-  probes::DiskSpace space;  // DiskFree
+  probes::DiskFigures space;  // DiskFree
   std::string directory;    // CurrentDirectory
   int16_t network = 0;      // IsNetworkDrive
   int16_t removable = 0;    // IsRemovableDrive

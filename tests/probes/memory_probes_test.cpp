@@ -64,3 +64,31 @@ TEST(ExtendedKTest, CmosWordUnsigned) {
 
 }  // namespace
 }  // namespace okapi::probes
+
+namespace okapi::probes {
+namespace {
+
+TEST(ConventionalKForTest, CmosFromThe286OnElseTheBiosWord) {
+  EXPECT_EQ(ConventionalKFor(86, 640, 512), 512);
+  EXPECT_EQ(ConventionalKFor(286, 640, 512), 640);
+  EXPECT_EQ(ConventionalKFor(386, 639, 512), 639);
+  EXPECT_EQ(ConventionalKFor(486, 65535, 640), 65535);
+}
+
+TEST(AvailableKFromTest, FreeKilobytesPlus132NeverAboveConventional) {
+  struct Case {
+    uint32_t free_bytes;
+    uint16_t conventional_k;
+    int32_t available_k;
+  };
+  const Case cases[] = {
+      {439 * 1024, 640, 571}, {439 * 1024 + 1023, 640, 571}, {0, 640, 132},
+      {600 * 1024, 640, 640}, {0xFFFFFFFF, 640, 640},        {0, 100, 100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AvailableKFrom(c.free_bytes, c.conventional_k), c.available_k) << c.free_bytes;
+  }
+}
+
+}  // namespace
+}  // namespace okapi::probes
