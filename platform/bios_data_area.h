@@ -40,6 +40,15 @@ constexpr uint8_t kNumLock = 0x20;
 constexpr uint8_t kCapsLock = 0x40;
 constexpr uint8_t kInsert = 0x80;
 
+// Equipment word (0040:0010).
+constexpr uint16_t kEquipDiskettes = 0x0001;      // at least one diskette drive
+constexpr uint16_t kEquipCoprocessor = 0x0002;    // a numeric coprocessor
+constexpr uint16_t kEquipVideoColour80 = 0x0020;  // bits 4-5: initial video mode 80 x 25 colour
+constexpr uint16_t kEquipVideoMono = 0x0030;      // 80 x 25 monochrome
+constexpr int kEquipDiskettesShift = 6;           // bits 6-7: diskette drives - 1
+constexpr int kEquipSerialShift = 9;              // bits 9-11: serial ports
+constexpr int kEquipParallelShift = 14;           // bits 14-15: parallel ports
+
 // Ticks per day of the PC timer (18.2 Hz), at which the tick counter wraps.
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 

@@ -22,7 +22,6 @@ void Machine::Boot(bool mouse_installed) {
   SetVector(0x24, kDosCriticalHandler);
   SetVector(0x33, mouse_installed ? kMouseDriverEntry : FarPtr{});
   constexpr uint32_t base = Linear(bda::kSegment, 0);
-  memory.SetWord(base + bda::kMemorySize, 640);
   memory.SetDword(base + bda::kTicks, 0);
   video.Boot();
   keyboard.Boot();

@@ -8,12 +8,21 @@
 #include <functional>
 #include <map>
 
+#include "platform/cmos.h"
+#include "platform/disk_bios.h"
+#include "platform/expanded_memory.h"
+#include "platform/host_facts.h"
 #include "platform/keyboard_bios.h"
 #include "platform/memory.h"
 #include "platform/mouse_driver.h"
+#include "platform/printer_bios.h"
+#include "platform/processor.h"
 #include "platform/video_bios.h"
+#include "platform/xms_driver.h"
 
 namespace okapi::platform {
+
+class Dos;
 
 struct DosDate {  // INT 21h AH=2Ah
   uint16_t cx_year;
@@ -60,6 +69,18 @@ class Machine {
   KeyboardBios keyboard{memory};
   MouseDriver mouse;
 
+  // The rest of the BIOS, the hardware and the memory drivers, set up from the machine's facts
+  // at boot (BootHardware).
+  Cmos cmos;                 // ports 70h and 71h
+  DiskBios disk;             // INT 13h
+  PrinterBios printer;       // INT 17h
+  Processor processor;       // the flags register
+  ExpandedMemory ems;        // INT 67h
+  XmsDriver xms;             // INT 2Fh and the driver entry
+  uint16_t GetEquipment();   // INT 11h
+  uint16_t GetMemorySize();  // INT 12h, KB
+  const HostFacts& facts() const { return facts_; }
+
   // I/O ports and the interrupt flag.
   virtual uint8_t In(uint16_t port) = 0;
   virtual void Out(uint16_t port, uint8_t value) = 0;
@@ -72,6 +93,8 @@ class Machine {
   virtual DosVersionRegs GetVersion() = 0;  // 30h
   FarPtr GetVector(uint8_t number);             // 35h
   void SetVector(uint8_t number, FarPtr address);  // 25h
+  // Drives, files, the environment and the command processor (platform/dos.h).
+  virtual Dos& dos() = 0;
 
   // Lets the machine's interrupts run: keyboard and mouse input arrive, the tick counter moves
   // on, and the display shows video memory. Runs on its own whenever a program reads the
@@ -93,12 +116,16 @@ class Machine {
   // Puts the BIOS data area, interrupt vectors, video, keyboard and mouse in their power-on
   // state. Call after the configuration (adapter, mouse) is settled.
   void Boot(bool mouse_installed);
+  // Writes the facts into the BIOS data area, CMOS and ROM and sets up the services above from
+  // them. Call after Boot.
+  void BootHardware(const HostFacts& facts);
   // DOS's own answer to a critical error when no program handler is installed: on a PC it
   // prompts "Abort, Retry, Fail?"; each machine decides what stands in for the prompt.
   virtual CriticalAction DosCriticalPrompt(const CriticalError& error) = 0;
 
  private:
   std::map<uint32_t, CriticalHandler> routines_;
+  HostFacts facts_;
 };
 
 }  // namespace okapi::platform

@@ -1,6 +1,7 @@
 #include "platform/video_bios.h"
 
 #include "platform/bios_data_area.h"
+#include "platform/pc_hardware.h"
 
 namespace okapi::platform {
 
@@ -10,7 +11,7 @@ constexpr uint16_t kPageBytes = 0x1000;
 }  // namespace
 
 void VideoBios::Boot() {
-  const bool mono = config.crtc_low == 0xB4;
+  const bool mono = config.crtc_low == hw::kMonoCrtcLow;
   memory_.Byte(kBda + bda::kVideoMode) = mono ? 7 : 3;
   memory_.SetWord(kBda + bda::kColumns, 80);
   memory_.SetWord(kBda + bda::kPageSize, kPageBytes);

@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "platform/memory.h"
+#include "platform/pc_hardware.h"
 
 namespace okapi::platform {
 
 // What the installed display adapter answers. The defaults are a VGA with a colour monitor.
 struct AdapterConfig {
-  uint8_t crtc_low = 0xD4;       // low byte of the CRT controller port, BIOS data area 0063h
+  uint8_t crtc_low = hw::kColourCrtcLow;  // low byte of the CRT controller port, BIOS data area 0063h
   bool dcc_supported = true;     // answers INT 10h AX=1A00h
   uint8_t dcc_active = 0x08;     // active display code
   bool ega_bios = true;          // answers INT 10h AH=12h BL=10h
@@ -70,7 +71,7 @@ class VideoBios {
 
   // Where the text of the active page starts in the memory image.
   uint32_t ActivePageLinear();
-  uint16_t TextSegment() const { return config.crtc_low == 0xB4 ? 0xB000 : 0xB800; }
+  uint16_t TextSegment() const { return config.crtc_low == hw::kMonoCrtcLow ? 0xB000 : 0xB800; }
   uint8_t Rows();
 
   bool can_select_rows = true;

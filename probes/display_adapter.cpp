@@ -1,16 +1,17 @@
 #include "probes/display_adapter.h"
 
 #include "platform/bios_data_area.h"
+#include "platform/pc_hardware.h"
 
 namespace okapi::probes {
 
 namespace {
 
-constexpr uint8_t kMonoController = 0xB4;  // low byte of the CRT controller port 3B4h
-constexpr uint16_t kMonoStatusPort = 0x3BA;
-constexpr uint8_t kHerculesToggleBit = 0x80;
+using platform::hw::kCgaStatusPort;
+using platform::hw::kHerculesToggleBit;
+using platform::hw::kMonoStatusPort;
+constexpr uint8_t kMonoController = platform::hw::kMonoCrtcLow;
 constexpr int kHerculesReads = 32768;
-constexpr uint16_t kCgaStatusPort = 0x3DA;
 constexpr uint8_t kDccSupported = 0x1A;
 constexpr uint8_t kEgaInfoUnanswered = 0x10;  // BL as it went in
 

@@ -13,6 +13,12 @@
 //   ... use *regs, more GuardedDosCall requests ...
 //   guard.DosGuardEnd();         // on the normal path too
 //
+// Or as a scope, which ends the guard on every path out of the operation:
+//
+//   DosGuardScope scope(guard, true);
+//   const auto regs = scope.GuardedDosCall([&] { return machine.dos().Open(name, 0); });
+//   if (!regs) return failure result;
+//
 // The request is a callable that issues one DOS request through the machine and returns DOS's
 // registers; it must not change the operation's own variables, so that on the failure step they
 // are as they were before the request. Guards do not nest: every operation begins and ends its own
@@ -23,6 +29,7 @@
 #include <cstdint>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "platform/machine.h"
 #include "platform/memory.h"
@@ -75,6 +82,26 @@ class DosGuard {
  private:
   platform::Machine& machine_;
   bool active_ = false;
+};
+
+// Begins the guard on construction and ends it on destruction, so that the saved INT 24h vector
+// comes back on every path out of the operation, an early return or an exception included.
+class DosGuardScope {
+ public:
+  DosGuardScope(DosGuard& guard, bool failure_step) : guard_(guard) {
+    guard_.DosGuardBegin(failure_step);
+  }
+  ~DosGuardScope() { guard_.DosGuardEnd(); }
+  DosGuardScope(const DosGuardScope&) = delete;
+  DosGuardScope& operator=(const DosGuardScope&) = delete;
+
+  template <typename Request>
+  auto GuardedDosCall(Request&& request) {
+    return guard_.GuardedDosCall(std::forward<Request>(request));
+  }
+
+ private:
+  DosGuard& guard_;
 };
 
 template <typename Request>

@@ -1,6 +1,7 @@
 #include "ui/mouse.h"
 
 #include "platform/bios_data_area.h"
+#include "platform/pc_hardware.h"
 #include "probes/dos_guard.h"
 
 namespace okapi::ui {
@@ -8,7 +9,7 @@ namespace okapi::ui {
 namespace {
 
 constexpr uint16_t kMouseVectorSegment = 4 * 0x33 + 2;  // 0000:00CE
-constexpr uint8_t kMonoController = 0xB4;
+constexpr uint8_t kMonoController = platform::hw::kMonoCrtcLow;
 constexpr uint8_t kEgaInfoUnanswered = 0x10;
 
 }  // namespace

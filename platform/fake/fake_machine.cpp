@@ -1,13 +1,12 @@
 #include "platform/fake/fake_machine.h"
 
 #include "platform/bios_data_area.h"
+#include "platform/pc_hardware.h"
 
 namespace okapi::platform {
 
 namespace {
 constexpr uint32_t kBda = Linear(bda::kSegment, 0);
-constexpr uint16_t kCmosSelect = 0x70;
-constexpr uint16_t kCmosData = 0x71;
 }  // namespace
 
 InputStep InputStep::Key(uint8_t ascii, uint8_t scan) {
@@ -45,8 +44,22 @@ FakeMachine::FakeMachine() {
   Reboot();
 }
 
+HostFacts FakeMachine::TypicalFacts() {
+  HostFacts facts;
+  facts.total_memory_k = 4096;
+  facts.available_memory_k = 3072;
+  facts.diskette_types = {4, 0};
+  facts.parallel_ports = 1;
+  facts.printer_status = {0x90, 0, 0};
+  facts.serial_ports = 2;
+  facts.fpu = true;
+  facts.bios_date = "04/15/91";
+  return facts;
+}
+
 void FakeMachine::Reboot() {
   Boot(mouse_installed);
+  BootHardware(boot_facts);
   port_reads.clear();
   port_writes.clear();
   interrupts_disabled = 0;
@@ -92,16 +105,16 @@ void FakeMachine::ServiceInterrupts() {
 uint8_t FakeMachine::In(uint16_t port) {
   const uint64_t reads = port_reads[port]++;
   if (auto it = port_answers.find(port); it != port_answers.end()) return it->second(reads);
-  if (port == 0x3DA) return static_cast<uint8_t>(reads & 1);
-  if (port == 0x3BA) return 0;
-  if (port == kCmosData) return cmos[cmos_register_];
+  if (port == hw::kCgaStatusPort) return static_cast<uint8_t>(reads & hw::kRetraceBit);
+  if (port == hw::kMonoStatusPort) return 0;
+  if (port == hw::kCmosData) return cmos.Read();
   return 0xFF;
 }
 
 void FakeMachine::Out(uint16_t port, uint8_t value) {
   port_writes.emplace_back(port, value);
-  if (port == kCmosSelect) cmos_register_ = value & 0x7F;
-  if (port == kCmosData) cmos[cmos_register_] = value;
+  if (port == hw::kCmosSelect) cmos.Select(value);
+  if (port == hw::kCmosData) cmos.Write(value);
 }
 
 CriticalAction FakeMachine::DosCriticalPrompt(const CriticalError&) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_dos.h"
 #include "platform/machine.h"
 
 namespace okapi::platform {
@@ -41,9 +42,14 @@ class FakeMachine : public Machine {
  public:
   FakeMachine();
 
-  // Boots again with the current `video.config` and mouse setting.
+  // Boots again with the current `video.config`, mouse setting, `boot_facts` and the
+  // `installed` settings of `ems` and `xms`. Odd answers of the services are set after it.
   void Reboot();
   bool mouse_installed = true;
+  // A 386-era AT: 4 MB of memory, one 1.44 MB diskette drive, one printer that is ready, two
+  // serial ports, a coprocessor, a BIOS of 04/15/91, drive C: a fixed local disk.
+  static HostFacts TypicalFacts();
+  HostFacts boot_facts = TypicalFacts();
 
   // Ports: an answer function per port (given how many times it was read before); other ports
   // read FFh. By default 3DAh toggles its retrace bit on every read and 3BAh stays still.
@@ -51,8 +57,6 @@ class FakeMachine : public Machine {
   std::map<uint16_t, uint64_t> port_reads;
   std::vector<std::pair<uint16_t, uint8_t>> port_writes;
   uint64_t interrupts_disabled = 0;  // times the program turned interrupts off
-  // CMOS set-up memory behind ports 70h (register select; bit 7 masks NMI) and 71h (data).
-  std::array<uint8_t, 128> cmos{};
 
   DosDate date{1991, 4, 15, 1};
   DosTime time{10, 30, 15, 0};
@@ -82,6 +86,8 @@ class FakeMachine : public Machine {
   DosDate GetDate() override { return date; }
   DosTime GetTime() override { return time; }
   DosVersionRegs GetVersion() override { return version; }
+  // The in-memory disk, environment and failures a test plays.
+  FakeDos& dos() override { return dos_; }
   void ServiceInterrupts() override;
 
  protected:
@@ -90,8 +96,8 @@ class FakeMachine : public Machine {
  private:
   uint32_t CellLinear(int row, int column, int page);
 
+  FakeDos dos_{*this};
   std::deque<InputStep> script_;
-  uint8_t cmos_register_ = 0;
   uint64_t idle_services_ = 0;
 };
 

@@ -3,26 +3,32 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "platform/bios_data_area.h"
+#include "platform/pc_hardware.h"
 
 namespace okapi::platform::host {
 
 namespace {
 
 constexpr uint32_t kBda = Linear(bda::kSegment, 0);
-constexpr uint16_t kCgaStatusPort = 0x3DA;
-constexpr uint16_t kMonoStatusPort = 0x3BA;
-constexpr uint8_t kRetraceBit = 0x01;
 // How often the wait for a larger window looks at the size again when no SIGWINCH comes.
 constexpr int kSizePollMs = 100;
+
+std::string WorkingDirectory() {
+  std::string folder(PATH_MAX, '\0');
+  if (getcwd(folder.data(), folder.size()) == nullptr) return ".";
+  folder.resize(folder.find('\0'));
+  return folder;
+}
 
 AdapterConfig AdapterFor(const TerminalTraits& traits) {
   AdapterConfig config;  // a VGA with a colour monitor and 256 KB
   if (!traits.colour) {  // the same VGA driving a monochrome monitor
-    config.crtc_low = 0xB4;
+    config.crtc_low = hw::kMonoCrtcLow;
     config.dcc_active = 0x07;
     config.ega_mono = 1;
   }
@@ -31,12 +37,16 @@ AdapterConfig AdapterFor(const TerminalTraits& traits) {
 
 }  // namespace
 
-HostMachine::HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv)
+HostMachine::HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv,
+                         std::shared_ptr<FactSource> facts)
     : traits_(ReadTerminalTraits(getenv)),
       session_(in_fd, out_fd),
-      renderer_({.monochrome = !traits_.colour, .erase_blanks = traits_.erase_blanks}) {
+      renderer_({.monochrome = !traits_.colour, .erase_blanks = traits_.erase_blanks}),
+      dos_(*this, {.folder = WorkingDirectory()}) {
   video.config = AdapterFor(traits_);
   Boot(traits_.mouse);
+  BootHardware(GatherHostFacts(facts));
+  printer.read_status = [facts](int port) { return ReadPrinterStatus(facts, port); };
   keyboard.SetServiceHook([this] {
     pacer_.OnKeyboardPoll();
     ServiceInterrupts();
@@ -62,9 +72,15 @@ HostMachine::HostMachine()
 }
 
 uint8_t HostMachine::In(uint16_t port) {
-  if (port == kCgaStatusPort) return retrace_ ^= kRetraceBit;
-  if (port == kMonoStatusPort) return 0x00;  // bit 7 never moves: no Hercules card
+  if (port == hw::kCgaStatusPort) return retrace_ ^= hw::kRetraceBit;
+  if (port == hw::kMonoStatusPort) return 0x00;  // bit 7 never moves: no Hercules card
+  if (port == hw::kCmosData) return cmos.Read();
   return 0xFF;
+}
+
+void HostMachine::Out(uint16_t port, uint8_t value) {
+  if (port == hw::kCmosSelect) cmos.Select(value);
+  if (port == hw::kCmosData) cmos.Write(value);
 }
 
 void HostMachine::OnInputRead(uint32_t linear) {

@@ -6,11 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/host/frame.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/host_dos.h"
+#include "platform/host/host_facts_reader.h"
 #include "platform/host/input_decoder.h"
 #include "platform/host/input_pacer.h"
 #include "platform/host/screen_renderer.h"
@@ -31,19 +34,22 @@ class HostMachine : public Machine {
   // How long start-up waits for the terminal to answer the keyboard queries.
   static constexpr uint64_t kQueryWaitMs = 100;
 
-  // Takes over the terminal on these descriptors. Throws std::runtime_error when it cannot (the
-  // terminal is then as it was).
-  HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv);
+  // Takes over the terminal on these descriptors and boots with the facts read from `facts`.
+  // Throws std::runtime_error when it cannot (the terminal is then as it was).
+  HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv,
+              std::shared_ptr<FactSource> facts = MakeLinuxFactSource());
   // Standard input and output, and the process environment.
   HostMachine();
   // Puts the terminal back.
   ~HostMachine() override = default;
 
   uint8_t In(uint16_t port) override;
-  void Out(uint16_t, uint8_t) override {}
+  void Out(uint16_t port, uint8_t value) override;
   DosDate GetDate() override { return clock_.Now().date; }
   DosTime GetTime() override { return clock_.Now().time; }
   DosVersionRegs GetVersion() override { return kDosVersion; }
+  // Drive C: is the working directory the program started in.
+  HostDos& dos() override { return dos_; }
   void ServiceInterrupts() override;
   void OnInputRead(uint32_t linear) override;
 
@@ -68,6 +74,7 @@ class HostMachine : public Machine {
   InputPacer pacer_{keyboard, mouse};
   ScreenRenderer renderer_;
   HostClock clock_;
+  HostDos dos_;
 
   bool size_checked_ = false;
   bool kitty_query_open_ = true;  // no answer to the device attributes request yet

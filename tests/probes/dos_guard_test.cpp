@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
+#include "platform/dos.h"
 #include "platform/fake/fake_machine.h"
 
 namespace okapi::probes {
@@ -218,6 +221,60 @@ TEST(DosGuardNoFailureStepTest, ResultWithoutCarryComesBackEmpty) {
   });
   EXPECT_FALSE(regs.has_value());
   guard.DosGuardEnd();
+}
+
+}  // namespace
+}  // namespace okapi::probes
+
+namespace okapi::probes {
+namespace {
+
+// A copy that stops at the first failure, the way the file tools use the scope.
+bool CopyUnderScope(DosGuard& guard, platform::Dos& dos) {
+  DosGuardScope scope(guard, true);
+  const auto source = scope.GuardedDosCall([&] { return dos.Open("SOURCE.TXT", 0); });
+  if (!source || source->carry) return false;
+  std::vector<uint8_t> buffer(64);
+  const auto read = scope.GuardedDosCall([&] { return dos.Read(source->ax, buffer); });
+  scope.GuardedDosCall([&] { return dos.Close(source->ax); });
+  return read.has_value();
+}
+
+TEST(DosGuardScopeTest, EndsTheGuardOnEveryPath) {
+  FakeMachine fake;
+  platform::FakeDos& dos = fake.dos();
+  DosGuard guard(fake);
+  const FarPtr previous = fake.GetVector(0x24);
+
+  EXPECT_FALSE(CopyUnderScope(guard, dos));  // no source: the early return
+  EXPECT_EQ(fake.GetVector(0x24), previous);
+
+  dos.files["C:\\SOURCE.TXT"] = {.contents = {'x'}};
+  EXPECT_TRUE(CopyUnderScope(guard, dos));  // the normal path
+  EXPECT_EQ(fake.GetVector(0x24), previous);
+
+  dos.transfers_before_critical = 0;  // the read fails at the device: the failure step
+  EXPECT_FALSE(CopyUnderScope(guard, dos));
+  EXPECT_EQ(fake.GetVector(0x24), previous);
+  EXPECT_EQ(fake.critical_prompts, 0);
+  EXPECT_EQ(dos.open_handles(), 0);  // the failure step still closed the source
+
+  try {
+    DosGuardScope scope(guard, true);
+    throw std::runtime_error("leaves the scope");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(fake.GetVector(0x24), previous);
+}
+
+TEST(DosGuardScopeTest, AnEmptyDriveGivesTheFailureResultWithoutAPrompt) {
+  FakeMachine fake;
+  fake.dos().drives[1] = {.kind = {.removable = true}, .not_ready = true};
+  DosGuard guard(fake);
+  DosGuardScope scope(guard, true);
+  const auto space = scope.GuardedDosCall([&] { return fake.dos().GetFreeSpace(1); });
+  EXPECT_FALSE(space.has_value());
+  EXPECT_EQ(fake.critical_prompts, 0);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// DOS on the host: drive C: is a folder of the host (the working directory when the program
+// runs), its root the current directory. DOS names map to paths inside that folder only, with a
+// case-insensitive lookup of names that exist; ".." and other drives cannot leave it. Free space
+// comes from statvfs within a time limit, so a dead network mount answers "invalid drive"
+// instead of freezing the program. Host I/O errors that DOS would report through INT 24h
+// (EIO, a read-only file system, no medium) go through it.
+#pragma once
+
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace okapi::platform::host {
+
+struct HostDosSetup {
+  std::string folder;               // drive C:
+  std::optional<DriveKind> kind{};  // empty: what the machine's facts tell of drive C:
+  DiskSpaceSource space{};          // empty: statvfs of the folder
+  // Empty: the process's own environment, read at each request.
+  std::optional<std::vector<std::string>> environment{};
+};
+
+class HostDos : public Dos {
+ public:
+  HostDos(Machine& machine, HostDosSetup setup);
+  ~HostDos() override;  // closes the files still open
+
+  DosDriveRegs GetCurrentDrive() override { return {dos::kDriveC}; }
+  DosDirectoryRegs GetCurrentDirectory(uint8_t dl_drive) override;
+  DosRegs Create(std::string_view name, uint16_t cx_attributes) override;
+  DosRegs Open(std::string_view name, uint8_t al_mode) override;
+  DosRegs Close(uint16_t bx_handle) override;
+  DosRegs Read(uint16_t bx_handle, std::span<uint8_t> buffer) override;
+  DosRegs Write(uint16_t bx_handle, std::span<const uint8_t> data) override;
+  DosRegs Delete(std::string_view name) override;
+  DosSeekRegs Seek(uint16_t bx_handle, uint8_t al_origin, int32_t cx_dx_offset) override;
+  DosFileTimeRegs GetFileTime(uint16_t bx_handle) override;
+  DosRegs SetFileTime(uint16_t bx_handle, uint16_t cx_time, uint16_t dx_date) override;
+  std::vector<std::string> Environment() override;
+
+ protected:
+  std::optional<uint8_t> ResolveDrive(uint8_t drive) override;
+  DriveKind KindOf(uint8_t) override;
+  DiskSpaceSource SpaceOf(uint8_t drive) override;
+  std::optional<CriticalError> DriveFailure(uint8_t) override { return std::nullopt; }
+  std::variant<std::vector<FoundFile>, uint16_t> Find(std::string_view pattern) override;
+  DosRegs CreatePrivate(std::string_view name) override;
+
+ private:
+  struct OpenFile {
+    int fd = -1;
+    uint8_t mode = dos::kOpenRead;
+    std::optional<time_t> stamp;  // date and time set by 5701h, kept at close
+  };
+  // The host path a DOS name stands for, whether it exists, or the error code.
+  struct HostPath {
+    std::string path;
+    bool exists = false;
+  };
+  std::variant<HostPath, uint16_t> Map(std::string_view name);
+  DosRegs OpenHost(const HostPath& path, int flags, int mode, uint8_t dos_mode);
+  // A host error as DOS reports it: the error code, or a critical error raised and answered.
+  DosRegs HostError(int error, bool writing);
+
+  HostDosSetup setup_;
+  std::map<uint16_t, OpenFile> handles_;
+};
+
+}  // namespace okapi::platform::host

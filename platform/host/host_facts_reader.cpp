@@ -1,0 +1,179 @@
+#include "platform/host/host_facts_reader.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fd.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/host/host_fact_parsers.h"
+#include "platform/host/time_limit.h"
+
+namespace okapi::platform::host {
+
+namespace {
+
+constexpr size_t kMaxTextBytes = 4 << 20;
+constexpr int kParallelPortsMax = 3;
+constexpr int kDiskettesMax = 2;
+
+class LinuxFactSource : public FactSource {
+ public:
+  std::optional<std::string> ReadText(const std::string& path) override {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[16384];
+    ssize_t got = 0;
+    while (text.size() < kMaxTextBytes && (got = read(fd, buffer, sizeof buffer)) > 0) {
+      text.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    if (got < 0) return std::nullopt;
+    return text;
+  }
+
+  std::vector<std::string> ListFolder(const std::string& path) override {
+    std::vector<std::string> names;
+    DIR* folder = opendir(path.c_str());
+    if (!folder) return names;
+    while (const dirent* entry = readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(folder);
+    return names;
+  }
+
+  std::optional<std::string> WorkingFolder() override {
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+      if (errno != ERANGE || buffer.size() > (1u << 20)) return std::nullopt;
+      buffer.resize(buffer.size() * 2);
+    }
+    return std::string(buffer.data());
+  }
+
+  std::optional<uint8_t> ReadPrinterRegister(int port) override {
+    const int fd = OpenDevice("/dev/lp" + std::to_string(port));
+    if (fd < 0) return std::nullopt;
+    int status = 0;
+    const bool ok = ioctl(fd, LPGETSTATUS, &status) == 0;
+    close(fd);
+    if (!ok) return std::nullopt;
+    return static_cast<uint8_t>(status);
+  }
+
+  std::optional<int> ReadDisketteCmosType(int drive) override {
+    const int fd = OpenDevice("/dev/fd" + std::to_string(drive));
+    if (fd < 0) return std::nullopt;
+    floppy_drive_params params{};
+    const bool ok = ioctl(fd, FDGETDRVPRM, &params) == 0;
+    close(fd);
+    if (!ok) return std::nullopt;
+    return params.cmos;
+  }
+
+ private:
+  static int OpenDevice(const std::string& path) {
+    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
+};
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+void GatherMemory(FactSource& source, HostFacts& facts) {
+  const std::string meminfo = source.ReadText("/proc/meminfo").value_or("");
+  const auto total = MeminfoKilobytes(meminfo, "MemTotal");
+  auto available = MeminfoKilobytes(meminfo, "MemAvailable");
+  if (!available) available = MeminfoKilobytes(meminfo, "MemFree");
+  facts.total_memory_k = total.value_or(fallback::kTotalMemoryK);
+  facts.available_memory_k =
+      std::min(available.value_or(fallback::kAvailableMemoryK), facts.total_memory_k);
+}
+
+uint8_t CountSerialPorts(FactSource& source) {
+  if (const auto text = source.ReadText("/proc/tty/driver/serial")) {
+    if (const auto ports = SerialPortsFromProcSerial(*text)) return static_cast<uint8_t>(*ports);
+  }
+  int ports = 0;
+  for (const std::string& name : source.ListFolder("/sys/class/tty")) {
+    if (name.rfind("ttyS", 0) != 0) continue;
+    const auto type = source.ReadText("/sys/class/tty/" + name + "/type");
+    if (type && SerialTypeIsPort(*type)) ++ports;
+  }
+  return static_cast<uint8_t>(ports);
+}
+
+void GatherDriveC(FactSource& source, HostFacts& facts) {
+  facts.drive_c_remote = fallback::kDriveCRemote;
+  facts.drive_c_removable = fallback::kDriveCRemovable;
+  const auto folder = source.WorkingFolder();
+  const auto mountinfo = source.ReadText("/proc/self/mountinfo");
+  if (!folder || !mountinfo) return;
+  const auto mount = MountOf(ParseMountinfo(*mountinfo), *folder);
+  if (!mount) return;
+  facts.drive_c_remote = IsNetworkFileSystem(mount->fs_type);
+  if (mount->major_minor.rfind("0:", 0) == 0) return;  // no block device behind it
+  // A partition has no flag of its own: the disk that holds it is one folder up.
+  const std::string device = "/sys/dev/block/" + mount->major_minor;
+  auto removable = source.ReadText(device + "/removable");
+  if (!removable) removable = source.ReadText(device + "/../removable");
+  if (removable) facts.drive_c_removable = RemovableFlag(*removable);
+}
+
+}  // namespace
+
+std::shared_ptr<FactSource> MakeLinuxFactSource() {
+  return std::make_shared<LinuxFactSource>();
+}
+
+uint8_t ReadPrinterStatus(const std::shared_ptr<FactSource>& source, int port,
+                          std::chrono::milliseconds limit) {
+  const auto answer =
+      CallWithTimeLimit(limit, [source, port] { return source->ReadPrinterRegister(port); });
+  if (!answer || !*answer) return fallback::kPrinterStatus;
+  return BiosPrinterStatus(**answer);
+}
+
+HostFacts GatherHostFacts(const std::shared_ptr<FactSource>& source,
+                          std::chrono::milliseconds limit) {
+  HostFacts facts;
+  GatherMemory(*source, facts);
+
+  const auto cpuinfo = source->ReadText("/proc/cpuinfo");
+  facts.fpu = (cpuinfo ? CpuinfoHasFpu(*cpuinfo) : std::nullopt).value_or(fallback::kFpu);
+
+  const auto dmi_date = source->ReadText("/sys/class/dmi/id/bios_date");
+  facts.bios_date =
+      (dmi_date ? RomDateFromDmi(*dmi_date) : std::nullopt).value_or(fallback::kBiosDate);
+
+  const auto block_devices = source->ListFolder("/sys/block");
+  for (int drive = 0; drive < kDiskettesMax; ++drive) {
+    if (!Contains(block_devices, "fd" + std::to_string(drive))) continue;
+    const auto cmos =
+        CallWithTimeLimit(limit, [source, drive] { return source->ReadDisketteCmosType(drive); });
+    const uint8_t type = DisketteType(cmos ? *cmos : std::nullopt);
+    facts.diskette_types[drive] = type != 0 ? type : fallback::kDisketteType;
+  }
+
+  const auto printers = source->ListFolder("/sys/class/printer");
+  while (facts.parallel_ports < kParallelPortsMax &&
+         Contains(printers, "lp" + std::to_string(facts.parallel_ports))) {
+    ++facts.parallel_ports;
+  }
+  for (int port = 0; port < facts.parallel_ports; ++port) {
+    facts.printer_status[port] = ReadPrinterStatus(source, port, limit);
+  }
+
+  facts.serial_ports = CountSerialPorts(*source);
+  GatherDriveC(*source, facts);
+  return facts;
+}
+
+}  // namespace okapi::platform::host
