@@ -1,10 +1,25 @@
 #include "probes/disk_drives.h"
 
+#include <cctype>
+
+#include "platform/dos.h"
+
 namespace okapi::probes {
 
 namespace {
 
 constexpr uint16_t kInvalidDrive = 0xFFFF;
+
+constexpr uint8_t kInvalidDriveNumber = 0xFF;
+constexpr int16_t kLastDosWithoutRemoteQuery = 310;
+// What a DOS without the extended free-space call leaves in AX (AL 00h), and "invalid function".
+constexpr uint16_t kExtendedCallMissing = 0x7300;
+constexpr uint16_t kInvalidFunction = 0x0001;
+
+std::string RootOf(uint8_t number) {
+  if (number == 0) return "\\";
+  return std::string{static_cast<char>('A' + number - 1), ':', '\\'};
+}
 
 // Geometries of the standard diskette drives as function 08h reports them in CX (highest
 // cylinder, highest sector), in the order they are tried.
@@ -61,6 +76,64 @@ uint64_t UsedBytes(const DiskFigures& space) {
   const uint64_t total = TotalBytes(space);
   const uint64_t free = FreeBytes(space);
   return free > total ? 0 : total - free;
+}
+
+uint8_t DriveNumber(std::string_view letter) {
+  if (letter.empty()) return 0;
+  const char folded = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+  if (folded < 'A' || folded > 'Z') return kInvalidDriveNumber;
+  return static_cast<uint8_t>(folded - 'A' + 1);
+}
+
+bool ExtendedFreeSpaceMissing(uint16_t ax) {
+  return ax == kExtendedCallMissing || ax == kInvalidFunction;
+}
+
+int16_t FloppyType(platform::Machine& machine, uint8_t drive) {
+  const platform::DriveParamsRegs params = machine.disk.GetDriveParams(drive);
+  if (!params.carry) return FloppyTypeFromParameters(params.al, params.bl_type, params.cx);
+  const platform::DiskTypeRegs type = machine.disk.GetDiskType(drive);
+  return FloppyTypeFromDiskType(type.carry, type.ah_type);
+}
+
+DiskFigures DiskFree(platform::Machine& machine, DosGuard& guard, std::string_view letter) {
+  const uint8_t number = DriveNumber(letter);
+  DosGuardScope scope(guard, true);
+  const std::string root = RootOf(number);
+  const auto extended = scope.GuardedDosCall([&] { return machine.dos().GetExtFreeSpace(root); });
+  if (!extended) return {};
+  if (!extended->carry) {
+    return {extended->bytes_per_sector, extended->sectors_per_cluster, extended->free_clusters,
+            extended->total_clusters};
+  }
+  if (!ExtendedFreeSpaceMissing(extended->ax)) return {};
+  const auto regs = scope.GuardedDosCall([&] { return machine.dos().GetFreeSpace(number); });
+  if (!regs) return {};
+  return FiguresFromFreeSpace(regs->ax_sectors_per_cluster, regs->bx_free_clusters,
+                              regs->cx_bytes_per_sector, regs->dx_total_clusters);
+}
+
+char CurrentDrive(platform::Machine& machine) {
+  return static_cast<char>('A' + machine.dos().GetCurrentDrive().al_drive);
+}
+
+std::string CurrentDirectory(platform::Machine& machine, DosGuard& guard, std::string_view letter) {
+  const uint8_t number = DriveNumber(letter);
+  DosGuardScope scope(guard, true);
+  const auto regs = scope.GuardedDosCall([&] { return machine.dos().GetCurrentDirectory(number); });
+  if (!regs || regs->carry) return {};
+  return "\\" + regs->name;
+}
+
+int16_t IsNetworkDrive(platform::Machine& machine, std::string_view letter) {
+  if (DosVersion(machine) <= kLastDosWithoutRemoteQuery) return 0;
+  const platform::DosIoctlRegs regs = machine.dos().IsRemote(DriveNumber(letter));
+  if (regs.carry) return 0;
+  return (regs.dx & platform::dos::kRemoteDriveBit) != 0 ? -1 : 0;
+}
+
+int16_t IsRemovableDrive(platform::Machine& machine, std::string_view letter) {
+  return RemovableAnswer(machine.dos().IsRemovable(DriveNumber(letter)).ax);
 }
 
 }  // namespace okapi::probes

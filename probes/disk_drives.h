@@ -3,6 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
+#include "probes/dos_guard.h"
 
 namespace okapi::probes {
 
@@ -35,5 +40,27 @@ uint64_t TotalBytes(const DiskFigures& space);
 uint64_t FreeBytes(const DiskFigures& space);
 // Total minus free; 0 should a drive report more free than total clusters.
 uint64_t UsedBytes(const DiskFigures& space);
+
+// The drive number DOS takes for a drive letter text: 0 for the current drive (an empty text),
+// 1 for A (the first character folded to upper case), FFh for a character that names no drive.
+uint8_t DriveNumber(std::string_view letter);
+// Whether AX of a failed extended free-space call (7303h) says the DOS lacks the call, so that
+// the older call (36h) is asked instead.
+bool ExtendedFreeSpaceMissing(uint16_t ax);
+
+// The type code of diskette drive 0 (A) or 1 (B), from the disk BIOS.
+int16_t FloppyType(platform::Machine& machine, uint8_t drive);
+// A drive's figures, asked under the DOS call guard: the extended free-space call with its
+// 32-bit counts, or the older call where DOS lacks it. All 0 for a drive that is invalid, not
+// ready, raised a critical error or did not answer in time.
+DiskFigures DiskFree(platform::Machine& machine, DosGuard& guard, std::string_view letter);
+// The current drive's letter ('A' for drive 0).
+char CurrentDrive(platform::Machine& machine);
+// "\" and the drive's current directory; empty when DOS cannot tell.
+std::string CurrentDirectory(platform::Machine& machine, DosGuard& guard, std::string_view letter);
+// -1 for a remote drive, else 0; DOS 3.10 and older are not asked.
+int16_t IsNetworkDrive(platform::Machine& machine, std::string_view letter);
+// -1 removable, 0 fixed, or the DOS error code minus 1 (RemovableAnswer).
+int16_t IsRemovableDrive(platform::Machine& machine, std::string_view letter);
 
 }  // namespace okapi::probes

@@ -67,6 +67,14 @@ void PrinterResultLines(PrinterResult result, std::string& line1, std::string& l
   }
 }
 
+void PrinterStatusText(uint8_t status, std::string& line1, std::string& line2) {
+  PrinterResultLines(DecodePrinterStatus(status), line1, line2);
+}
+
+uint8_t PrinterStatus(platform::Machine& machine, uint16_t port) {
+  return machine.printer.GetStatus(port).ah_status;
+}
+
 void EquipmentCounts(uint16_t equipment, int16_t& printers, int16_t& serial) {
   printers = static_cast<int16_t>(equipment >> kPrinterShift);
   serial = static_cast<int16_t>((equipment & kSerialMask) >> kSerialShift);

@@ -27,6 +27,11 @@ PrinterResult DecodePrinterStatus(uint8_t status);
 // characters; the "Off line  and  Out of Paper" line is 27 characters without blanks).
 void PrinterResultLines(PrinterResult result, std::string& line1, std::string& line2);
 
+// The two lines of a status byte: PrinterResultLines of DecodePrinterStatus.
+void PrinterStatusText(uint8_t status, std::string& line1, std::string& line2);
+// The status byte (AH) the printer BIOS answers for port 0, 1 or 2 (LPT1 to LPT3).
+uint8_t PrinterStatus(platform::Machine& machine, uint16_t port);
+
 // Port counts from the BIOS equipment word: printers in bits 14-15, serial ports in bits 9-11.
 void EquipmentCounts(uint16_t equipment, int16_t& printers, int16_t& serial);
 // Bit 1 of the equipment word: a numeric coprocessor is installed.

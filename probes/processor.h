@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/machine.h"
+
 namespace okapi::probes {
+
+// 86, 286, 386 or 486, found afresh on every call; the flags register is left as it was.
+int16_t CpuType(platform::Machine& machine);
 
 // The generation from how the flags register answered: bits 12-15 as read back after writing
 // them clear and after writing them set, and whether the alignment check flag (bit 18 of the

@@ -15,11 +15,11 @@ namespace okapi::reports {
 // What the probes answered for the current drive; a drive that cannot answer gives zeros and an
 // empty directory.
 struct DriveFigures {
-  char letter = 'C';        // CurrentDrive
+  char letter = 'C';          // CurrentDrive
   probes::DiskFigures space;  // DiskFree
-  std::string directory;    // CurrentDirectory
-  int16_t network = 0;      // IsNetworkDrive
-  int16_t removable = 0;    // IsRemovableDrive
+  std::string directory;      // CurrentDirectory
+  int16_t network = 0;        // IsNetworkDrive
+  int16_t removable = 0;      // IsRemovableDrive
 };
 
 struct DriveReportFacts {

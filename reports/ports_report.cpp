@@ -26,8 +26,7 @@ void ShowPrinterPorts(const PortsReportFacts& facts, const ReportOutput& out) {
   for (int16_t port = 0; port < 3; ++port) {
     std::string line1;
     std::string line2;
-    probes::PrinterResultLines(probes::DecodePrinterStatus(facts.printer_status[port]), line1,
-                               line2);
+    probes::PrinterStatusText(facts.printer_status[port], line1, line2);
     const auto row = static_cast<int16_t>(kFirstPortRow + 3 * port);
     ShowValue(out, line1, row, kValueColumn);
     ShowValue(out, line2, static_cast<int16_t>(row + 1), kValueColumn);

@@ -115,3 +115,27 @@ TEST(EquipmentListTest, CountsFromTheEquipmentWord) {
 
 }  // namespace
 }  // namespace okapi::probes
+
+namespace okapi::probes {
+namespace {
+
+TEST(PrinterStatusTest, AskedThroughThePrinterBiosAndDecodedFromAhAlone) {
+  platform::FakeMachine fake;
+  fake.printer.ports = 3;
+  fake.printer.status = {0x90, 0xB0, 0x30};
+  fake.printer.al = 0x01;  // whatever the service leaves in AL does not count
+  const char* const expected[] = {"On Line", "On Line  but  Out Of Paper", ""};
+  for (uint16_t port = 0; port < 3; ++port) {
+    std::string line1;
+    std::string line2;
+    PrinterStatusText(PrinterStatus(fake, port), line1, line2);
+    std::string words = line2;
+    while (!words.empty() && words.back() == ' ') words.pop_back();
+    EXPECT_EQ(words, expected[port]) << "port " << port;
+  }
+  fake.printer.ports = 1;
+  EXPECT_EQ(DecodePrinterStatus(PrinterStatus(fake, 2)), PrinterResult::kNotAvailable);
+}
+
+}  // namespace
+}  // namespace okapi::probes

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fake/fake_machine.h"
+
 namespace okapi::probes {
 namespace {
 
@@ -25,6 +27,33 @@ TEST(CpuTypeFromFlagsTest, GenerationFromTheFlagsAnswers) {
     const int16_t cpu = CpuTypeFromFlags(c.after_clearing, c.after_setting, c.alignment_flips);
     EXPECT_EQ(cpu, c.cpu_type) << std::hex << c.after_clearing << " " << c.after_setting;
     EXPECT_EQ(CpuTypeText(cpu), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace okapi::probes
+
+namespace okapi::probes {
+namespace {
+
+TEST(CpuTypeTest, EachGenerationAndTheFlagsLeftAsTheyWere) {
+  struct Case {
+    platform::CpuGeneration generation;
+    int16_t cpu_type;
+  };
+  const Case cases[] = {{platform::CpuGeneration::k8086, 86},
+                        {platform::CpuGeneration::k286, 286},
+                        {platform::CpuGeneration::k386, 386},
+                        {platform::CpuGeneration::k486, 486}};
+  for (const Case& c : cases) {
+    platform::FakeMachine fake;
+    fake.processor.generation = c.generation;
+    fake.processor.SetFlags(0x0246);
+    const uint16_t flags = fake.processor.Flags();
+    const uint32_t extended = fake.processor.ExtendedFlags();
+    EXPECT_EQ(CpuType(fake), c.cpu_type);
+    EXPECT_EQ(fake.processor.Flags(), flags) << c.cpu_type;
+    EXPECT_EQ(fake.processor.ExtendedFlags(), extended) << c.cpu_type;
   }
 }
 
