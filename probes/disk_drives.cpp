@@ -8,17 +8,17 @@ namespace okapi::probes {
 
 namespace {
 
-constexpr uint16_t kInvalidDrive = 0xFFFF;
-
 constexpr uint8_t kInvalidDriveNumber = 0xFF;
+constexpr uint8_t kLastDriveNumber = 26;  // Z:
 constexpr int16_t kLastDosWithoutRemoteQuery = 310;
-// What a DOS without the extended free-space call leaves in AX (AL 00h), and "invalid function".
+// What a DOS without the extended free-space call leaves in AX (AL 00h).
 constexpr uint16_t kExtendedCallMissing = 0x7300;
-constexpr uint16_t kInvalidFunction = 0x0001;
 
+// The root the extended free-space call names: "\" for the current drive, "C:\" for drive 3.
 std::string RootOf(uint8_t number) {
   if (number == 0) return "\\";
-  return std::string{static_cast<char>('A' + number - 1), ':', '\\'};
+  const char letter = number <= kLastDriveNumber ? static_cast<char>('A' + number - 1) : '?';
+  return std::string{letter, ':', '\\'};
 }
 
 // Geometries of the standard diskette drives as function 08h reports them in CX (highest
@@ -56,7 +56,7 @@ int16_t FloppyTypeFromDiskType(bool carry, uint8_t ah) {
 
 DiskFigures FiguresFromFreeSpace(uint16_t ax_sectors_per_cluster, uint16_t bx_free_clusters,
                                  uint16_t cx_bytes_per_sector, uint16_t dx_total_clusters) {
-  if (ax_sectors_per_cluster == kInvalidDrive) return {};
+  if (ax_sectors_per_cluster == platform::dos::kInvalidDriveSpace) return {};
   return {cx_bytes_per_sector, ax_sectors_per_cluster, bx_free_clusters, dx_total_clusters};
 }
 
@@ -86,7 +86,7 @@ uint8_t DriveNumber(std::string_view letter) {
 }
 
 bool ExtendedFreeSpaceMissing(uint16_t ax) {
-  return ax == kExtendedCallMissing || ax == kInvalidFunction;
+  return ax == kExtendedCallMissing || ax == platform::dos::kInvalidFunction;
 }
 
 int16_t FloppyType(platform::Machine& machine, uint8_t drive) {

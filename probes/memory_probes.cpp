@@ -1,6 +1,7 @@
 #include "probes/memory_probes.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/bios_data_area.h"
 #include "platform/pc_hardware.h"
@@ -13,14 +14,11 @@ namespace {
 // Added to the free kilobytes in every case.
 constexpr int64_t kProgramLoadK = 132;
 constexpr uint8_t kEmsVector = 0x67;
-constexpr uint16_t kEmsNameOffset = 0x000A;
-constexpr char kEmsName[] = "EMMXXXX0";
 constexpr uint8_t kEmsPageFrame = 0x41;
 constexpr uint8_t kEmsPageCounts = 0x42;
 constexpr uint8_t kEmsGetVersion = 0x46;
 constexpr uint16_t kXmsInstallationCheck = 0x4300;
 constexpr uint16_t kXmsEntryPoint = 0x4310;
-constexpr uint8_t kXmsInstalled = 0x80;
 constexpr uint8_t kXmsVersion = 0x00;
 constexpr uint8_t kXmsRequestHma = 0x01;
 constexpr uint8_t kXmsReleaseHma = 0x02;
@@ -32,6 +30,7 @@ constexpr uint8_t kXmsRequestUmb = 0x10;
 constexpr uint16_t kWholeHma = 0xFFFF;
 constexpr uint16_t kImpossibleUmb = 0xFFFF;
 constexpr uint16_t kNoDriverError = 1;
+
 uint8_t Bl(uint16_t bx) {
   return static_cast<uint8_t>(bx & 0xFF);
 }
@@ -47,7 +46,7 @@ uint16_t EmsVersionNumber(uint8_t bcd) {
 }
 
 uint16_t ConventionalKFor(int16_t cpu_type, uint16_t cmos_k, uint16_t bios_k) {
-  return cpu_type >= 286 ? cmos_k : bios_k;
+  return cpu_type >= kFirstCpuWithCmos ? cmos_k : bios_k;
 }
 
 int32_t AvailableKFrom(uint32_t free_bytes, uint16_t conventional_k) {
@@ -75,7 +74,7 @@ uint16_t ExtendedK(platform::Machine& machine) {
 
 uint16_t ConventionalK(platform::Machine& machine) {
   const int16_t cpu = CpuType(machine);
-  if (cpu >= 286) {
+  if (cpu >= kFirstCpuWithCmos) {
     const uint8_t low = CmosRead(machine, platform::hw::kCmosBaseLow);
     const uint8_t high = CmosRead(machine, platform::hw::kCmosBaseHigh);
     return CmosWord(low, high);
@@ -90,11 +89,11 @@ int32_t AvailableK(platform::Machine& machine) {
 int16_t MemoryProbes::EmsPresent() {
   if (EmsPageFrame != 0) return -1;
   const platform::FarPtr vector = machine_.GetVector(kEmsVector);
-  for (uint16_t i = 0; i < 8; ++i) {
-    if (machine_.memory.Peek(vector.segment, static_cast<uint16_t>(kEmsNameOffset + i)) !=
-        static_cast<uint8_t>(kEmsName[i])) {
-      return 0;
-    }
+  // The manager's device name in its driver header.
+  const std::string_view name = platform::ExpandedMemory::kName;
+  for (uint16_t i = 0; i < name.size(); ++i) {
+    const auto offset = static_cast<uint16_t>(platform::ExpandedMemory::kNameOffset + i);
+    if (machine_.memory.Peek(vector.segment, offset) != static_cast<uint8_t>(name[i])) return 0;
   }
   const platform::EmsRegs regs = machine_.ems.Call(kEmsPageFrame);
   EmsStatus = regs.ah_status;
@@ -128,7 +127,7 @@ uint16_t MemoryProbes::EmsFreePages() {
 
 int16_t MemoryProbes::XmsPresent() {
   if (xms_found_) return -1;
-  if (machine_.xms.Multiplex(kXmsInstallationCheck).al != kXmsInstalled) return 0;
+  if (machine_.xms.Multiplex(kXmsInstallationCheck).al != platform::XmsDriver::kInstalled) return 0;
   XmsEntry = machine_.xms.Multiplex(kXmsEntryPoint).es_bx;
   xms_found_ = true;
   return -1;

@@ -11,6 +11,9 @@
 
 namespace okapi::probes {
 
+// The first processor generation whose machines keep memory sizes in a CMOS set-up memory.
+constexpr int16_t kFirstCpuWithCmos = 286;
+
 // What XmsInfo fills in, in the driver's own 16-bit words (all unsigned but HmaAvailable).
 struct XmsRecord {
   uint16_t XmsVersion = 0;      // major x 100 + minor

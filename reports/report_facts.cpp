@@ -17,7 +17,7 @@ TopBlockFacts ReadTopBlock(ReportProbes& probes) {
   top.cpu_type = probes::CpuType(machine);
   top.conventional_k = probes::ConventionalK(machine);
   top.available_k = probes::AvailableK(machine);
-  if (top.cpu_type >= 286) top.extended_k = probes::ExtendedK(machine);
+  if (top.cpu_type >= probes::kFirstCpuWithCmos) top.extended_k = probes::ExtendedK(machine);
   top.ems_present = probes.memory.EmsPresent();
   if (top.ems_present != 0) {
     top.ems_version = probes.memory.EmsVersion();

@@ -1,5 +1,7 @@
 #include "reports/top_block.h"
 
+#include "probes/memory_probes.h"
+
 namespace okapi::reports {
 
 namespace {
@@ -29,8 +31,6 @@ void ShowPages(const ReportOutput& out, uint16_t pages, int16_t row) {
   ShowValue(out, " " + std::to_string(pages), row, pages < 100 ? kLimColumn : kLimColumn - 1);
 }
 
-constexpr int16_t kMinimumCpuWithCmos = 286;
-
 }  // namespace
 
 std::string VersionText(uint16_t version) {
@@ -53,7 +53,7 @@ void ShowConventional(const TopBlockFacts& facts, const ReportOutput& out) {
 }
 
 void ShowExtended(const TopBlockFacts& facts, const ReportOutput& out) {
-  if (facts.cpu_type < kMinimumCpuWithCmos) return;
+  if (facts.cpu_type < probes::kFirstCpuWithCmos) return;
   ShowEndingAt(out, std::to_string(facts.extended_k) + "K", kExtendedRow, kTotalEnd);
 }
 

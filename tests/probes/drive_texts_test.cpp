@@ -162,6 +162,13 @@ TEST(FreeSpaceFiguresTest, InvalidDriveGivesZeros) {
   EXPECT_EQ(invalid.free_clusters, 0u);
 }
 
+TEST(ExtendedFreeSpaceTest, OlderCallOnlyWhereDosLacksTheExtendedOne) {
+  EXPECT_TRUE(ExtendedFreeSpaceMissing(0x7300));   // AL left as it was
+  EXPECT_TRUE(ExtendedFreeSpaceMissing(0x0001));   // invalid function
+  EXPECT_FALSE(ExtendedFreeSpaceMissing(0x000F));  // invalid drive: no second question
+  EXPECT_FALSE(ExtendedFreeSpaceMissing(0x0053));  // failed on a critical error
+}
+
 TEST(RemovableAnswerTest, AxMinusOne) {
   EXPECT_EQ(RemovableAnswer(0), -1);   // removable
   EXPECT_EQ(RemovableAnswer(1), 0);    // fixed, or "function not supported"
