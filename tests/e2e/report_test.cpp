@@ -143,12 +143,17 @@ bool WaitForReport(PtyTerminal& t, const Report& report) {
 }
 
 void ExpectTopBlock(const PtyTerminal& t, const std::string& dump) {
-  const auto dmi = ReadFile("/sys/class/dmi/id/bios_date");
+  // The firmware's date "MM/DD/YYYY" as MM/DD/YY; a fixed date of that form where there is none.
+  const std::string dmi = ReadFile("/sys/class/dmi/id/bios_date").value_or("");
+  bool firmware_date = dmi.size() >= 10 && dmi[2] == '/' && dmi[5] == '/';
+  for (const int digit : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    firmware_date = firmware_date && std::isdigit(static_cast<unsigned char>(dmi[digit]));
+  }
   const std::string date = t.CellText(3, 20, 8);
-  if (dmi && dmi->size() >= 10 && (*dmi)[2] == '/' && (*dmi)[5] == '/') {
-    EXPECT_EQ(date, dmi->substr(0, 6) + dmi->substr(8, 2)) << dump;
+  if (firmware_date) {
+    EXPECT_EQ(date, dmi.substr(0, 6) + dmi.substr(8, 2)) << dump;
   } else {
-    EXPECT_EQ(date.size(), 8u);
+    ASSERT_EQ(date.size(), 8u) << dump;
     EXPECT_EQ(date[2], '/') << dump;
     EXPECT_EQ(date[5], '/') << dump;
   }
