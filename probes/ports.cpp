@@ -6,10 +6,10 @@ namespace okapi::probes {
 
 namespace {
 
-constexpr uint16_t kSerialMask = 0x0E00;
-constexpr int kSerialShift = 9;
-constexpr int kPrinterShift = 14;
-constexpr uint16_t kCoprocessorBit = 0x0002;
+namespace bda = platform::bda;
+
+// Bits 9-11 of the equipment word: the serial port count.
+constexpr uint16_t kSerialMask = 0x7 << bda::kEquipSerialShift;
 
 std::string Padded(const char* words, size_t length) {
   std::string text = words;
@@ -18,7 +18,7 @@ std::string Padded(const char* words, size_t length) {
 }
 
 uint16_t EquipmentWord(platform::Machine& machine) {
-  return machine.memory.PeekWord(platform::bda::kSegment, platform::bda::kEquipment);
+  return machine.memory.PeekWord(bda::kSegment, bda::kEquipment);
 }
 
 }  // namespace
@@ -76,12 +76,12 @@ uint8_t PrinterStatus(platform::Machine& machine, uint16_t port) {
 }
 
 void EquipmentCounts(uint16_t equipment, int16_t& printers, int16_t& serial) {
-  printers = static_cast<int16_t>(equipment >> kPrinterShift);
-  serial = static_cast<int16_t>((equipment & kSerialMask) >> kSerialShift);
+  printers = static_cast<int16_t>(equipment >> bda::kEquipParallelShift);
+  serial = static_cast<int16_t>((equipment & kSerialMask) >> bda::kEquipSerialShift);
 }
 
 bool CoprocessorInstalled(uint16_t equipment) {
-  return (equipment & kCoprocessorBit) != 0;
+  return (equipment & bda::kEquipCoprocessor) != 0;
 }
 
 void EquipmentList(platform::Machine& machine, int16_t& printers, int16_t& serial) {
