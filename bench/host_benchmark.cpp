@@ -68,6 +68,41 @@ void BM_RenderClockTick(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderClockTick);
 
+// An editor window over rows 2-23 showing 78-column text lines from `top_line`, with its border
+// and the scroll-bar thumb.
+Frame EditorScreen(int top_line) {
+  Frame frame = StartScreen("12-31-2024   23:59:58");
+  for (int k = 0; k < 22; ++k) {
+    std::string text = "line " + std::to_string(top_line + k) + " ";
+    while (text.size() < 78) text += static_cast<char>('a' + (top_line + k + text.size()) % 26);
+    frame.At(1 + k, 0) = Cell{179, 0x1F};
+    PutText(frame, 1 + k, 1, text, 0x17);
+    frame.At(1 + k, 79) = Cell{176, 0x70};
+  }
+  frame.At(2 + top_line % 20, 79) = Cell{8, 0x70};
+  PutText(frame, 23, 1, std::to_string(top_line), 0x3F);
+  return frame;
+}
+
+// The editor's text scrolled by one line, back and forth.
+void BM_RenderEditorScrollOneLine(benchmark::State& state) {
+  const Frame frames[2] = {EditorScreen(100), EditorScreen(101)};
+  ScreenRenderer renderer(RendererOptions{});
+  std::string out;
+  renderer.Render(frames[0], out);
+  size_t bytes = 0;
+  int next = 1;
+  for (auto _ : state) {
+    out.clear();
+    renderer.Render(frames[next], out);
+    bytes = out.size();
+    next ^= 1;
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RenderEditorScrollOneLine);
+
 // Nothing changed: what every idle poll costs.
 void BM_RenderUnchanged(benchmark::State& state) {
   const Frame frame = StartScreen("12-31-2024   23:59:58");

@@ -18,6 +18,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/printer_bios.h"
 #include "platform/processor.h"
+#include "platform/string_space.h"
 #include "platform/video_bios.h"
 #include "platform/xms_driver.h"
 
@@ -69,6 +70,7 @@ class Machine {
   VideoBios video{memory};
   KeyboardBios keyboard{memory};
   MouseDriver mouse;
+  StringSpace strings;  // free string space and array memory
 
   // The rest of the BIOS, the hardware and the memory drivers, set up from the machine's facts
   // at boot (BootHardware).

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/pc_hardware.h"
+#include "ui/keyboard.h"
+
 namespace okapi::ui {
 
 namespace {
 constexpr uint8_t kCursorOff = 0x20;  // bit 5 of the start line hides the cursor
-}
+constexpr uint8_t kSpeakerTimerSquareWave = 0xB6;
+constexpr uint16_t kBeepDivisor = 1193180 / 800;
+constexpr int16_t kBeepTicks = 2;
+}  // namespace
 
 bool Console::SelectRows25() {
   return machine_.video.SelectRows25();
@@ -40,6 +46,17 @@ void Console::ShowCursor() {
 void Console::HideCursor() {
   const auto cursor = machine_.video.GetCursor(machine_.video.GetMode().bh_page);
   machine_.video.SetCursorShape(static_cast<uint8_t>(cursor.ch_start | kCursorOff), cursor.cl_end);
+}
+
+void Console::Beep() {
+  using namespace platform::hw;
+  machine_.Out(kTimerControlPort, kSpeakerTimerSquareWave);
+  machine_.Out(kSpeakerTimerPort, static_cast<uint8_t>(kBeepDivisor & 0xFF));
+  machine_.Out(kSpeakerTimerPort, static_cast<uint8_t>(kBeepDivisor >> 8));
+  const uint8_t gate = machine_.In(kSpeakerGatePort);
+  machine_.Out(kSpeakerGatePort, static_cast<uint8_t>(gate | kSpeakerOn));
+  DelayTicks(machine_, kBeepTicks);
+  machine_.Out(kSpeakerGatePort, static_cast<uint8_t>(gate & ~kSpeakerOn));
 }
 
 }  // namespace okapi::ui

@@ -1,5 +1,5 @@
 // The console statements the program uses besides direct video output: select 25 rows, clear
-// the screen in the current colour, set the colour, place, show and hide the text cursor.
+// the screen in the current colour, set the colour, place, show and hide the text cursor, beep.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@ class Console {
   void Locate(int row, int col);  // 1-based, active page
   void ShowCursor();
   void HideCursor();
+  void Beep();  // the PC speaker at about 800 Hz for two timer ticks
 
  private:
   platform::Machine& machine_;

@@ -185,6 +185,57 @@ void Screen::ScreenRestore(int16_t r1, int16_t c1, int16_t r2, int16_t c2,
   mouse_.MouseShow();
 }
 
+Screen::Layout Screen::NumberedPageLayout(int16_t page) {
+  if (page == kKeepAttributes) return PageLayout(true);
+  const int32_t page_size =
+      machine_.memory.PeekWord(platform::bda::kSegment, platform::bda::kPageSize);
+  return {page * page_size, 2 * static_cast<int32_t>(machine_.video.GetMode().ah_columns)};
+}
+
+// Walks the rectangle from the edge the cells move towards, so that every cell is read before
+// it is overwritten.
+void Screen::ScrollRect(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t rows, int16_t cols,
+                        int16_t page) {
+  if (r1 > r2 || c1 > c2) return;
+  EnsureAdapter();
+  const Layout layout = NumberedPageLayout(page);
+  const int32_t height = r2 - r1 + 1;
+  const int32_t width = c2 - c1 + 1;
+  for (int32_t i = 0; i < height; ++i) {
+    const int32_t row = rows > 0 ? r1 + i : r2 - i;
+    for (int32_t j = 0; j < width; ++j) {
+      const int32_t col = cols > 0 ? c1 + j : c2 - j;
+      const int32_t from_row = row + rows;
+      const int32_t from_col = col + cols;
+      uint16_t cell = 0;
+      if (from_row >= r1 && from_row <= r2 && from_col >= c1 && from_col <= c2) {
+        if (LoadWord(layout.Cell(from_row, from_col), cell)) StoreWord(layout.Cell(row, col), cell);
+      } else {
+        StoreByte(layout.Cell(row, col), kBlank);
+      }
+    }
+  }
+}
+
+void Screen::ScrollRectUp(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t n, int16_t page) {
+  if (n > 0) ScrollRect(r1, c1, r2, c2, n, 0, page);
+}
+
+void Screen::ScrollRectDown(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t n,
+                            int16_t page) {
+  if (n > 0) ScrollRect(r1, c1, r2, c2, static_cast<int16_t>(-n), 0, page);
+}
+
+void Screen::ScrollRectLeft(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t n,
+                            int16_t page) {
+  if (n > 0) ScrollRect(r1, c1, r2, c2, 0, n, page);
+}
+
+void Screen::ScrollRectRight(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t n,
+                             int16_t page) {
+  if (n > 0) ScrollRect(r1, c1, r2, c2, 0, static_cast<int16_t>(-n), page);
+}
+
 void Screen::VideoState(int16_t& mode, int16_t& page, int16_t& page_size, int16_t& rows,
                         int16_t& columns) {
   const auto regs = machine_.video.GetMode();

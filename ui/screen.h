@@ -25,6 +25,12 @@ class Screen {
   void ScreenSave(int16_t r1, int16_t c1, int16_t r2, int16_t c2, std::span<int16_t> buffer);
   void ScreenRestore(int16_t r1, int16_t c1, int16_t r2, int16_t c2,
                      std::span<const int16_t> buffer);
+  // Move the cells of the rectangle by n rows or columns in their direction; the n vacated rows
+  // or columns become blanks with their attributes kept. page 255 is the active page.
+  void ScrollRectUp(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t n, int16_t page);
+  void ScrollRectDown(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t n, int16_t page);
+  void ScrollRectLeft(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t n, int16_t page);
+  void ScrollRectRight(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t n, int16_t page);
   void VideoState(int16_t& mode, int16_t& page, int16_t& page_size, int16_t& rows,
                   int16_t& columns);
   void PokeByte(uint8_t character, uint16_t offset);
@@ -40,6 +46,10 @@ class Screen {
     }
   };
   Layout PageLayout(bool active_page);
+  Layout NumberedPageLayout(int16_t page);
+  // Moves the rectangle's cells by (rows, cols), one of them 0, and blanks what they left.
+  void ScrollRect(int16_t r1, int16_t c1, int16_t r2, int16_t c2, int16_t rows, int16_t cols,
+                  int16_t page);
   void EnsureAdapter();
   void WaitForRetrace();
   void StoreByte(int32_t offset, uint8_t value);

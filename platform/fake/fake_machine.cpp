@@ -41,6 +41,8 @@ InputStep InputStep::Idle(int services) {
 }
 
 FakeMachine::FakeMachine() {
+  strings.string_capacity = kStringBytes;
+  strings.array_capacity = kArrayBytes;
   Reboot();
 }
 

@@ -50,6 +50,10 @@ class FakeMachine : public Machine {
   // serial ports, a coprocessor, a BIOS of 04/15/91, drive C: a fixed local disk.
   static HostFacts TypicalFacts();
   HostFacts boot_facts = TypicalFacts();
+  // The string and array stores are as small as a DOS program's, so tests reach their limits;
+  // a test sets `strings` lower still.
+  static constexpr int32_t kStringBytes = 60000;
+  static constexpr int32_t kArrayBytes = 300000;
 
   // Ports: an answer function per port (given how many times it was read before); other ports
   // read FFh. By default 3DAh toggles its retrace bit on every read and 3BAh stays still.

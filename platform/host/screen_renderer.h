@@ -1,9 +1,10 @@
 // Turns frames into the bytes that update an ANSI terminal: only the cells that changed since the
 // previous frame, with the fewest cursor moves and attribute changes, code page 437 as UTF-8, the
-// 16 PC colours (or, on a terminal without colours, the monochrome adapter's bold, underline and
-// reverse), blink, and the BIOS cursor as the terminal's cursor.
+// 16 PC colours (or, on a terminal without colours, the grey levels a monochrome monitor shows as
+// bold, faint, underline and reverse), blink, and the BIOS cursor as the terminal's cursor.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,9 @@ struct RendererOptions {
   // Blank runs may be erased (ECH, EL); needs a terminal that erases in the current background
   // colour, as xterm-likes and tmux do and GNU screen by default does not.
   bool erase_blanks = true;
+  // Rows that moved up or down together (a scrolling text window) are moved with the terminal's
+  // own scrolling inside a scroll region (DECSTBM, SU, SD) instead of being sent again.
+  bool scroll_rows = true;
 };
 
 class ScreenRenderer {
@@ -35,6 +39,7 @@ class ScreenRenderer {
     int8_t fg = -1;  // -1: the terminal's default (monochrome)
     int8_t bg = -1;
     bool bold = false;
+    bool faint = false;
     bool underline = false;
     bool reverse = false;
     bool blink = false;
@@ -43,6 +48,15 @@ class ScreenRenderer {
   };
   Style StyleOf(uint8_t attribute) const;
 
+  // A band of rows [top, bottom] whose contents moved by `shift` rows (> 0 up, < 0 down).
+  struct RowShift {
+    int top = 0;
+    int bottom = 0;
+    int shift = 0;
+    int saving = 0;  // cells that need not be sent again
+  };
+  RowShift FindRowShift(const Frame& frame) const;
+  void ScrollRows(const RowShift& move, std::string& out);
   void RenderRow(const Frame& frame, int row, std::string& out);
   void WriteCell(const Cell& cell, int row, int column, std::string& out);
   void MoveTo(int row, int column, std::string& out);
@@ -55,6 +69,8 @@ class ScreenRenderer {
   RendererOptions options_;
   bool valid_ = false;  // `shown_` is what the terminal shows
   Frame shown_;
+  // Rows the terminal shows blank in an unknown colour after a scroll: sent again in full.
+  std::array<bool, kScreenRows> row_unknown_{};
   // The terminal's state as far as it is known.
   bool position_known_ = false;
   int row_ = 0;

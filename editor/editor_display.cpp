@@ -1,0 +1,280 @@
+#include "editor/editor_display.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "ui/keyboard.h"
+
+namespace okapi::editor {
+
+namespace {
+
+constexpr int16_t kBarAttr = 112;
+constexpr int16_t kFigureAttr = 63;
+constexpr int16_t kFigureColonAttr = 48;
+constexpr int16_t kCharsOnly = 255;
+constexpr int16_t kActivePage = 255;
+constexpr int kLineFigureSize = 4;
+constexpr int kColumnFigureSize = 3;
+constexpr int kColumnTrackColumns = 256;  // the horizontal bar spans 256 text columns
+constexpr uint8_t kCursorOff = 0x20;
+
+constexpr char kDiamond = 4;
+constexpr char kUpDown = 18;
+constexpr char kUpTriangle = 30;
+constexpr char kDownTriangle = 31;
+constexpr char kLeftTriangle = 17;
+constexpr char kRightTriangle = 16;
+constexpr char kThumb = 8;
+constexpr char kTrack = static_cast<char>(176);
+constexpr char kVertical = static_cast<char>(179);
+constexpr char kLowerLeft = static_cast<char>(192);
+
+int16_t I16(int value) {
+  return static_cast<int16_t>(value);
+}
+
+std::string Cell(char c) {
+  return std::string(1, c);
+}
+
+int BottomRow(const EditParams& p) {
+  return p.TopRow + p.Rows;
+}
+int RightBorder(const EditParams& p) {
+  return p.LeftCol + p.Width;
+}
+int CursorRow(const EditParams& p) {
+  return p.TopRow + p.CurLine - p.TopLine;
+}
+
+}  // namespace
+
+std::string_view VisiblePart(const std::string& line, int first_col, int width) {
+  const auto from = static_cast<size_t>(std::max(first_col, 1) - 1);
+  if (from >= line.size() || width <= 0) return {};
+  return std::string_view(line).substr(from, static_cast<size_t>(width));
+}
+
+std::string FigureText(int value, int size) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) >= size) return digits.substr(0, static_cast<size_t>(size));
+  return std::string(static_cast<size_t>(size) - digits.size(), ' ') + digits;
+}
+
+int16_t LineThumb(const EditParams& p) {
+  if (p.LastLine < p.Rows) return 0;
+  const int32_t track = p.Rows - 3;
+  const int32_t t = static_cast<int32_t>(p.CurLine) * track / p.LastLine;
+  return I16(std::clamp(t, 0, track));
+}
+
+int16_t ColumnThumb(const EditParams& p) {
+  const int32_t track = p.Width - 11;
+  const int32_t t = static_cast<int32_t>(p.Width - 10) * p.CurCol / kColumnTrackColumns;
+  return I16(std::clamp(t, 0, track));
+}
+
+void EditorDisplay::DrawFrame(Editor& ed) {
+  auto& p = ed.p;
+  auto& s = ed.s;
+  s.OuterTop = I16(p.TopRow - 1);
+  s.OuterLeft = I16(p.LeftCol - 1);
+  s.OuterBottom = I16(BottomRow(p));
+  s.OuterRight = I16(RightBorder(p));
+  s.LineBuffer.assign(static_cast<size_t>(p.Width), ' ');
+  s.VScrollPos = 0;
+  s.HScrollPos = 0;
+
+  const int top = p.TopRow - 1;
+  const int bottom = BottomRow(p);
+  const int right = RightBorder(p);
+  mouse_.MouseHide();
+  screen_.PrintAt(Cell(kDiamond), I16(top), I16(p.LeftCol - 1), s.FrameAttr);
+  screen_.PrintAt(RulerText(s, p.FirstCol, p.Width), I16(top), p.LeftCol, kBarAttr);
+  screen_.PrintAt(Cell(kUpDown), I16(top), I16(right), s.FrameAttr);
+  for (int row = p.TopRow; row < bottom; ++row) {
+    screen_.PrintAt(Cell(kVertical), I16(row), I16(p.LeftCol - 1), s.FrameAttr);
+    char bar = kTrack;
+    if (row == p.TopRow) {
+      bar = kUpTriangle;
+    } else if (row == bottom - 1) {
+      bar = kDownTriangle;
+    } else if (row == p.TopRow + 1 + s.VScrollPos) {
+      bar = kThumb;
+    }
+    screen_.PrintAt(Cell(bar), I16(row), I16(right), kBarAttr);
+  }
+  screen_.PrintAt(Cell(kLowerLeft), I16(bottom), I16(p.LeftCol - 1), s.FrameAttr);
+  screen_.PrintAt(std::string(kLineFigureSize, ' '), I16(bottom), p.LeftCol, kFigureAttr);
+  screen_.PrintAt(":", I16(bottom), I16(p.LeftCol + 4), kFigureColonAttr);
+  screen_.PrintAt(std::string(kColumnFigureSize, ' '), I16(bottom), I16(p.LeftCol + 5),
+                  kFigureAttr);
+  std::string bar(static_cast<size_t>(p.Width - 8), kTrack);
+  bar.front() = kLeftTriangle;
+  bar.back() = kRightTriangle;
+  bar[static_cast<size_t>(1 + s.HScrollPos)] = kThumb;
+  screen_.PrintAt(bar, I16(bottom), I16(p.LeftCol + 8), kBarAttr);
+  screen_.PrintAt(Cell(kDiamond), I16(bottom), I16(right), s.FrameAttr);
+  mouse_.MouseShow();
+
+  s.ShownLine = 0;
+  s.ShownCol = 0;
+  s.RulerFirstCol = p.FirstCol;
+  s.RedrawAll = true;
+  p.CurLine = std::min(p.CurLine, I16(p.TopLine + p.Rows - 1));
+  p.CurCol = std::min(p.CurCol, I16(p.FirstCol + p.Width - 1));
+}
+
+void EditorDisplay::DrawTextBlock(const Editor& ed, int first_line, int rows, int first_col,
+                                  int width, int16_t attr) {
+  if (width <= 0) return;
+  const auto cursor = machine_.video.GetCursor(machine_.video.GetMode().bh_page);
+  const int row = cursor.dh_row + 1;
+  const int col = cursor.dl_column + 1;
+  std::string text;
+  for (int k = 0; k < rows; ++k) {
+    text.assign(VisiblePart(ed.Line(first_line + k), first_col, width));
+    text.resize(static_cast<size_t>(width), ' ');
+    screen_.PrintAt(text, I16(row + k), I16(col), attr);
+  }
+}
+
+void EditorDisplay::RedrawCursorLine(Editor& ed, int16_t attr) {
+  auto& buffer = ed.s.LineBuffer;
+  buffer.assign(VisiblePart(ed.Line(ed.p.CurLine), ed.p.FirstCol, ed.p.Width));
+  buffer.resize(static_cast<size_t>(std::max<int16_t>(ed.p.Width, 0)), ' ');
+  console_.HideCursor();
+  Locate(CursorRow(ed.p), ed.p.LeftCol);
+  screen_.PrintAtCursor(buffer, attr);
+}
+
+// A tail that starts right of the window has no cells to draw.
+void EditorDisplay::RedrawTail(const Editor& ed, int from_col) {
+  const auto& p = ed.p;
+  const int length = p.FirstCol + p.Width - from_col;
+  if (length <= 0 || from_col < p.FirstCol) return;
+  Locate(CursorRow(p), p.LeftCol + from_col - p.FirstCol);
+  screen_.PrintAtCursor(VisiblePart(ed.Line(p.CurLine), from_col, length), p.TextAttr);
+}
+
+void EditorDisplay::ShowLineFigure(Editor& ed) {
+  auto& p = ed.p;
+  console_.HideCursor();
+  screen_.PrintAt(FigureText(p.CurLine, kLineFigureSize), I16(BottomRow(p)), p.LeftCol,
+                  kFigureAttr);
+  const int16_t t = LineThumb(p);
+  const auto column = I16(RightBorder(p));
+  screen_.PrintAt(Cell(kTrack), I16(p.TopRow + ed.s.VScrollPos + 1), column, kBarAttr);
+  screen_.PrintAt(Cell(kThumb), I16(p.TopRow + t + 1), column, kBarAttr);
+  ed.s.VScrollPos = t;
+  ed.s.ShownLine = p.CurLine;
+}
+
+void EditorDisplay::ShowColumnFigure(Editor& ed) {
+  auto& p = ed.p;
+  console_.HideCursor();
+  const auto row = I16(BottomRow(p));
+  screen_.PrintAt(FigureText(p.CurCol, kColumnFigureSize), row, I16(p.LeftCol + 5), kFigureAttr);
+  const int16_t t = ColumnThumb(p);
+  screen_.PrintAt(Cell(kTrack), row, I16(p.LeftCol + ed.s.HScrollPos + 9), kBarAttr);
+  screen_.PrintAt(Cell(kThumb), row, I16(p.LeftCol + t + 9), kBarAttr);
+  ed.s.HScrollPos = t;
+  ed.s.ShownCol = p.CurCol;
+}
+
+void EditorDisplay::UpdateRuler(Editor& ed) {
+  auto& p = ed.p;
+  console_.HideCursor();
+  Locate(p.TopRow - 1, p.LeftCol);
+  screen_.PrintAtCursor(RulerText(ed.s, p.FirstCol, p.Width), kBarAttr);
+  ed.s.RulerFirstCol = p.FirstCol;
+}
+
+// Rows that came into view at the top are drawn in the text attribute, the lowest first; rows
+// that came in at the bottom keep the attributes the scroll left there.
+void EditorDisplay::ScrollRows(Editor& ed, int d) {
+  const auto& p = ed.p;
+  const auto bottom = I16(p.TopRow + p.Rows - 1);
+  const auto right = I16(p.LeftCol + p.Width - 1);
+  mouse_.MouseHide();
+  if (d > 0) {
+    screen_.ScrollRectUp(p.TopRow, p.LeftCol, bottom, right, I16(d), kActivePage);
+    for (int k = 1; k <= d; ++k) {
+      screen_.PrintAt(VisiblePart(ed.Line(p.TopLine + p.Rows - k), p.FirstCol, p.Width),
+                      I16(p.TopRow + p.Rows - k), p.LeftCol, kCharsOnly);
+    }
+  } else {
+    screen_.ScrollRectDown(p.TopRow, p.LeftCol, bottom, right, I16(-d), kActivePage);
+    for (int k = -d - 1; k >= 0; --k) {
+      screen_.PrintAt(VisiblePart(ed.Line(p.TopLine + k), p.FirstCol, p.Width), I16(p.TopRow + k),
+                      p.LeftCol, p.TextAttr);
+    }
+  }
+  mouse_.MouseShow();
+}
+
+void EditorDisplay::ScrollColumns(Editor& ed, int d) {
+  const auto& p = ed.p;
+  const auto bottom = I16(p.TopRow + p.Rows - 1);
+  const auto right = I16(p.LeftCol + p.Width - 1);
+  mouse_.MouseHide();
+  if (d > 0) {
+    screen_.ScrollRectLeft(p.TopRow, p.LeftCol, bottom, right, I16(d), kActivePage);
+    Locate(p.TopRow, p.LeftCol + p.Width - d);
+    DrawTextBlock(ed, p.TopLine, p.Rows, p.FirstCol + p.Width - d, d, kCharsOnly);
+  } else {
+    screen_.ScrollRectRight(p.TopRow, p.LeftCol, bottom, right, I16(-d), kActivePage);
+    Locate(p.TopRow, p.LeftCol);
+    DrawTextBlock(ed, p.TopLine, p.Rows, p.FirstCol, -d, kCharsOnly);
+  }
+  mouse_.MouseShow();
+}
+
+void EditorDisplay::ApplyScreenWork(Editor& ed) {
+  ScreenWork& work = ed.s.work;
+  if (work.flash_row != 0) {
+    screen_.FillAttr(work.flash_row, ed.p.LeftCol, work.flash_row,
+                     I16(ed.p.LeftCol + ed.p.Width - 1), ed.s.HighlightAttr);
+    ui::DelayTicks(machine_, 1);
+  }
+  if (!ed.s.RedrawAll) {
+    const int rows = work.scroll_rows;
+    const int columns = work.scroll_columns;
+    if (std::abs(rows) >= ed.p.Rows || std::abs(columns) >= ed.p.Width) {
+      ed.s.RedrawAll = true;
+    } else if (rows != 0) {
+      ScrollRows(ed, rows);
+    } else if (columns != 0) {
+      ScrollColumns(ed, columns);
+    } else if (work.cursor_line) {
+      RedrawCursorLine(ed, work.cursor_line_attr);
+    } else if (work.tail_col != 0) {
+      RedrawTail(ed, work.tail_col);
+    }
+  }
+  work = ScreenWork{};
+}
+
+void EditorDisplay::RedrawText(Editor& ed) {
+  console_.HideCursor();
+  Locate(ed.p.TopRow, ed.p.LeftCol);
+  mouse_.MouseHide();
+  DrawTextBlock(ed, ed.p.TopLine, ed.p.Rows, ed.p.FirstCol, ed.p.Width, ed.p.TextAttr);
+  mouse_.MouseShow();
+}
+
+void EditorDisplay::PlaceCursor(const Editor& ed) {
+  Locate(CursorRow(ed.p), ed.p.LeftCol + ed.p.CurCol - ed.p.FirstCol);
+  console_.ShowCursor();
+}
+
+void EditorDisplay::SetCursorShape(const EditorState& s, int16_t mode) {
+  const int bottom = s.CursorBottomLine;
+  const int start = mode == kInsert ? bottom / 2 - 1 : bottom - 1;
+  const auto cursor = machine_.video.GetCursor(machine_.video.GetMode().bh_page);
+  const auto hidden = static_cast<uint8_t>(cursor.ch_start & kCursorOff);
+  machine_.video.SetCursorShape(static_cast<uint8_t>(start | hidden), static_cast<uint8_t>(bottom));
+}
+
+}  // namespace okapi::editor

@@ -1,0 +1,306 @@
+#include "editor/text_edit.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "editor/cursor_movement.h"
+#include "editor/line_editing.h"
+
+namespace okapi::editor {
+
+namespace {
+
+int16_t I16(int value) {
+  return static_cast<int16_t>(value);
+}
+
+// One-byte keys below LowestCharCode.
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kTab = 9;
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kCtrlN = 14;
+constexpr uint8_t kCtrlP = 16;
+constexpr uint8_t kCtrlY = 25;
+
+// Scan codes of the two-byte keys.
+constexpr uint8_t kShiftTab = 15;
+constexpr uint8_t kHome = 71;
+constexpr uint8_t kUp = 72;
+constexpr uint8_t kPgUp = 73;
+constexpr uint8_t kLeft = 75;
+constexpr uint8_t kRight = 77;
+constexpr uint8_t kEnd = 79;
+constexpr uint8_t kDown = 80;
+constexpr uint8_t kPgDn = 81;
+constexpr uint8_t kIns = 82;
+constexpr uint8_t kDel = 83;
+constexpr uint8_t kCtrlLeft = 115;
+constexpr uint8_t kCtrlRight = 116;
+constexpr uint8_t kCtrlEnd = 117;
+constexpr uint8_t kCtrlPgDn = 118;
+constexpr uint8_t kCtrlHome = 119;
+constexpr uint8_t kCtrlPgUp = 132;
+
+constexpr int16_t kMinRows = 3;
+constexpr int16_t kMinWidth = 11;
+constexpr int kScreenColumns = 80;
+// The tab stop is lowered to 255 - TabWidth; a wider distance would put it left of column 1.
+constexpr int16_t kMaxTabWidth = 254;
+
+bool IsCgaLike(int16_t monitor) {
+  return monitor == 3 || monitor == 5 || monitor == 10;
+}
+
+}  // namespace
+
+void TextEdit::EditorEntry(LineArray& lines, KeyString& key, int16_t& action, EditParams& params) {
+  Editor ed{lines, params, state_};
+  params.ErrorCode = 0;
+  if (action == kOpen) StartUp(ed);
+  if (action == kClose) {
+    if (state_.open) ShutDown(ed);
+    action = kOpen;
+    return;
+  }
+  if (!state_.open) return;
+  if (action == kOpen) Refresh(ed);
+  KeyLoopPass(ed, key, action);
+}
+
+void TextEdit::StartUp(Editor& ed) {
+  auto& p = ed.p;
+  auto& s = ed.s;
+  s.work = ScreenWork{};
+  p.TabWidth = std::clamp(p.TabWidth, int16_t{1}, kMaxTabWidth);
+  s.InsertMode = p.InsertState > 0 ? kOvertype : kInsert;
+  s.LowestCharCode = kTypedCharFloor;
+  s.ShownLine = s.ShownCol = 0;
+  s.TakenKey.clear();
+  s.TakenPasted = false;
+  BuildRulerRows(s);
+
+  s.CursorBottomLine = IsCgaLike(adapter_.AdapterType()) ? 7 : 12;
+  console_.HideCursor();
+  display_.SetCursorShape(s, kOvertype);
+
+  s.MouseCellHeight = 8;
+  int16_t mode = 0, page = 0, page_size = 0, screen_rows = 0, columns = 0;
+  screen_.VideoState(mode, page, page_size, screen_rows, columns);
+  s.ScreenRows = screen_rows;
+  const auto version = machine_.GetVersion();
+  if (s.ScreenRows == 50 && version.al_major == 10 && version.ah_minor == 0) {
+    s.MouseCellHeight = 7;
+  }
+
+  // The screen cursor marks the border's top-left corner; it is kept where the smallest window
+  // still fits on the screen.
+  const auto cursor = machine_.video.GetCursor(static_cast<uint8_t>(page));
+  const int r = std::min(cursor.dh_row + 1, s.ScreenRows - kMinRows - 1);
+  const int c = std::min(cursor.dl_column + 1, kScreenColumns - 1 - kMinWidth);
+  p.TopRow = I16(r + 1);
+  p.LeftCol = I16(c + 1);
+  p.Rows = I16(std::min(std::max<int>(p.Rows, kMinRows), s.ScreenRows - r - 1));
+  p.Width = I16(std::min(std::max<int>(p.Width, kMinWidth), kScreenColumns - 1 - c));
+
+  s.ScreenSaveBuffer.assign(static_cast<size_t>(s.ScreenRows) * kScreenColumns, 0);
+  screen_.ScreenSave(1, 1, s.ScreenRows, kScreenColumns, s.ScreenSaveBuffer);
+
+  s.ArrayTop = I16(std::clamp<size_t>(ed.lines.size(), 1, std::numeric_limits<int16_t>::max()) - 1);
+  p.FirstCol = std::max<int16_t>(p.FirstCol, 1);
+  p.CurCol = std::max<int16_t>(p.CurCol, 1);
+  p.TopLine = std::max<int16_t>(p.TopLine, 1);
+  p.CurLine = std::clamp<int16_t>(p.CurLine, 1, std::max<int16_t>(s.ArrayTop, 1));
+  EnsureCursorVisible(ed);
+  s.open = true;
+}
+
+void TextEdit::Refresh(Editor& ed) {
+  auto& p = ed.p;
+  auto& s = ed.s;
+  p.LastLine = FindLastLine(ed);
+  s.RulerRows[1] = s.RulerRows[0];
+  int16_t fg = 0, bg = 0;
+  ui::SplitAttr(p.TextAttr, fg, bg);
+  s.FrameAttr = I16(p.TextAttr + (fg < 8 ? 8 : 0));
+  s.HighlightAttr = p.TextAttr == 112 ? 7 : 112;
+  ChargeText(ed);
+  display_.DrawFrame(ed);
+  display_.SetCursorShape(s, s.InsertMode);
+}
+
+void TextEdit::KeyLoopPass(Editor& ed, KeyString& key, int16_t& action) {
+  auto& p = ed.p;
+  auto& s = ed.s;
+  display_.PlaceCursor(ed);
+  p.KeyUnused = 0;
+  s.KeyStartLine = p.CurLine;
+  if (s.ArrayTop < 1 && !key.empty()) {
+    p.KeyUnused = kTrue;  // an array without lines has nothing to edit
+  } else if (key.size() == 1) {
+    const bool pasted = key == s.TakenKey && s.TakenPasted;
+    OneByteKey(ed, static_cast<uint8_t>(key[0]), pasted);
+    ChargeText(ed);
+    if (machine_.strings.FreeStringSpace() < kLowMemoryThreshold) {
+      console_.Beep();
+      p.ErrorCode = 1;
+    }
+  } else if (key.size() == 2) {
+    TwoByteKey(ed, static_cast<uint8_t>(key[1]), key);
+  }
+  ScreenUpdate(ed);
+  if (action == kOpen) {
+    key.clear();
+    action = kPoll;
+    p.InsertState = s.InsertMode;
+    return;
+  }
+  TakeKey(key);
+  p.InsertState = s.InsertMode;
+}
+
+void TextEdit::OneByteKey(Editor& ed, uint8_t c, bool pasted) {
+  auto& s = ed.s;
+  if (c >= s.LowestCharCode) {
+    TypeCharacter(ed, c);
+    s.LowestCharCode = kTypedCharFloor;
+    return;
+  }
+  switch (c) {
+    case kBackspace:
+      Backspace(ed);
+      break;
+    case kEnter:
+      Enter(ed, pasted);
+      break;
+    case kTab:
+      Tab(ed);
+      break;
+    case kCtrlY:
+      DeleteCursorLine(ed);
+      break;
+    case kCtrlN:
+      InsertEmptyLine(ed);
+      break;
+    case kCtrlP:
+      LiteralNext(ed);
+      break;
+    default:
+      ed.p.KeyUnused = kTrue;
+      break;  // Escape and the rest go to the caller
+  }
+}
+
+void TextEdit::TwoByteKey(Editor& ed, uint8_t scan, KeyString& key) {
+  switch (scan) {
+    case kUp:
+      CursorUp(ed, ArrowSteps(scan, key));
+      break;
+    case kDown:
+      CursorDown(ed, ArrowSteps(scan, key));
+      break;
+    case kLeft:
+      if (ed.p.CurCol > 1) CursorLeft(ed, ArrowSteps(scan, key));
+      break;
+    case kRight:
+      if (ed.p.CurCol < kMaxLineLength) CursorRight(ed, ArrowSteps(scan, key));
+      break;
+    case kCtrlLeft:
+      WordLeft(ed);
+      break;
+    case kCtrlRight:
+      WordRight(ed);
+      break;
+    case kHome:
+      Home(ed);
+      break;
+    case kEnd:
+      End(ed);
+      break;
+    case kCtrlHome:
+      WindowTop(ed);
+      break;
+    case kCtrlEnd:
+      WindowBottom(ed);
+      break;
+    case kPgUp:
+      PageUp(ed);
+      break;
+    case kPgDn:
+      PageDown(ed);
+      break;
+    case kCtrlPgUp:
+      StartOfText(ed);
+      break;
+    case kCtrlPgDn:
+      EndOfText(ed);
+      break;
+    case kIns:
+      ToggleInsert(ed);
+      display_.SetCursorShape(ed.s, ed.s.InsertMode);
+      break;
+    case kDel:
+      DeleteKey(ed);
+      break;
+    case kShiftTab:
+      ShiftTab(ed);
+      break;
+    default:
+      ed.p.KeyUnused = kTrue;
+      break;  // F1 among them, and Alt+S for the caller
+  }
+}
+
+int TextEdit::ArrowSteps(uint8_t scan, KeyString& key) {
+  if (ui::KeyPeek(machine_) != -scan) return 1;
+  TakeKey(key);
+  return 2;
+}
+
+void TextEdit::ScreenUpdate(Editor& ed) {
+  auto& p = ed.p;
+  auto& s = ed.s;
+  if (p.CurLine != s.KeyStartLine && s.LineDirty) {
+    if (s.KeyStartLine >= 1 && s.KeyStartLine <= s.ArrayTop) {
+      TrimTrailingBlanks(ed.MutableLine(s.KeyStartLine));
+    }
+    s.LineDirty = false;
+  }
+  display_.ApplyScreenWork(ed);
+  if (s.RedrawAll || p.HighlightShown != 0) {
+    display_.RedrawText(ed);
+    s.RedrawAll = false;
+    p.HighlightShown = 0;
+  }
+  // The thumb also moves when LastLine changes under a cursor that stays on its line.
+  if (p.CurLine != s.ShownLine || LineThumb(p) != s.VScrollPos) display_.ShowLineFigure(ed);
+  if (p.CurCol != s.ShownCol) display_.ShowColumnFigure(ed);
+  if (p.FirstCol != s.RulerFirstCol) display_.UpdateRuler(ed);
+  display_.PlaceCursor(ed);
+}
+
+void TextEdit::ShutDown(Editor& ed) {
+  auto& s = ed.s;
+  screen_.ScreenRestore(1, 1, s.ScreenRows, kScreenColumns, s.ScreenSaveBuffer);
+  s.ScreenSaveBuffer.clear();
+  s.RulerRows = {};
+  s.LineBuffer.clear();
+  display_.SetCursorShape(s, kOvertype);
+  machine_.strings.ChargeStrings(-s.ChargedBytes);
+  s.ChargedBytes = 0;
+  s.open = false;
+}
+
+void TextEdit::TakeKey(KeyString& key) {
+  key = ui::InKey(machine_);
+  state_.TakenKey = key;
+  state_.TakenPasted = !key.empty() && machine_.keyboard.LastTakenPasted();
+}
+
+void TextEdit::ChargeText(Editor& ed) {
+  int64_t bytes = 0;
+  for (int n = 1; n <= ed.s.ArrayTop; ++n) bytes += static_cast<int64_t>(ed.Line(n).size());
+  machine_.strings.ChargeStrings(bytes - ed.s.ChargedBytes);
+  ed.s.ChargedBytes = bytes;
+}
+
+}  // namespace okapi::editor
