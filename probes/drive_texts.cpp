@@ -19,7 +19,11 @@ std::string Grouped(bool negative, uint64_t magnitude, int width) {
   const auto field = static_cast<size_t>(width);
   std::string text = sign + grouped;
   if (text.size() > field) text = sign + digits;
-  if (text.size() > field) return "%" + text.substr(text.size() - (field - 1));
+  if (text.size() > field) {
+    std::string cut(1, '%');
+    cut += text.substr(text.size() - (field - 1));
+    return cut;
+  }
   return std::string(field - text.size(), ' ') + text;
 }
 
@@ -62,7 +66,10 @@ std::string KilobytesText(uint64_t bytes) {
 }
 
 std::string MegabytesText(uint64_t bytes) {
-  return " " + std::to_string(bytes / 1024 / 1024) + " Meg";
+  std::string text(1, ' ');
+  text += std::to_string(bytes / 1024 / 1024);
+  text += " Meg";
+  return text;
 }
 
 std::string DriveClassText(int16_t network, int16_t removable) {

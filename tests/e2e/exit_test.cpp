@@ -74,7 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<QuitCase>& info) { return info.param.name; });
 
 // Where the program is when the signal comes.
-enum class Situation { kIdleOnBar, kPullDownOpen, kWindowTooSmall };
+enum class Situation { kIdleOnBar, kPullDownOpen, kWindowTooSmall, kReportShown };
+
+// Chooses the Memory report (the pull-down of a fresh program opens on its first entry) and
+// waits until it is drawn.
+void ShowMemoryReport(PtyTerminal& t) {
+  t.SendAlt('e');
+  ASSERT_TRUE(WaitForHighlight(t, kEquipmentMenu, 1));
+  for (int entry = 2; entry <= kMemoryReport.entry; ++entry) {
+    t.SendKey(Key::kDown);
+    ASSERT_TRUE(WaitForHighlight(t, kEquipmentMenu, entry));
+  }
+  t.SendKey(Key::kEnter);
+  ASSERT_TRUE(
+      t.WaitFor([](const PtyTerminal& s) { return ReportShown(s, kMemoryReport); }, kStepTimeout))
+      << t.ScreenDump();
+}
 
 struct SignalCase {
   const char* name;
@@ -96,6 +111,7 @@ TEST_P(SignalTest, EndsTheProgramAndRestoresTheTerminal) {
     ASSERT_TRUE(WaitForStartScreen(t));
   }
   if (c.situation == Situation::kPullDownOpen) OpenQuitWithEscape(t);
+  if (c.situation == Situation::kReportShown) ShowMemoryReport(t);
   t.Signal(c.signal);
   std::optional<ExitStatus> status = t.WaitExit(kStepTimeout);
   ASSERT_TRUE(status.has_value()) << "still running after signal " << c.signal;
@@ -116,7 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"IntInPullDownKitty", SIGINT, TerminalReplies::kKittyKeyboard,
                    Situation::kPullDownOpen},
         SignalCase{"HupWhileTooSmall", SIGHUP, TerminalReplies::kDeviceAttributes,
-                   Situation::kWindowTooSmall}),
+                   Situation::kWindowTooSmall},
+        SignalCase{"TermInReport", SIGTERM, TerminalReplies::kDeviceAttributes,
+                   Situation::kReportShown},
+        SignalCase{"HupInReport", SIGHUP, TerminalReplies::kNone, Situation::kReportShown},
+        SignalCase{"IntInReport", SIGINT, TerminalReplies::kKittyKeyboard,
+                   Situation::kReportShown}),
     [](const testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
 
 TEST(KittyKeyboardTest, FlagsPushedAtStartArePoppedAtQuit) {

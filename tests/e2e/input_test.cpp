@@ -51,6 +51,47 @@ TEST(QueryAnswerTest, StrayKittyModifierEventsAreNoKeys) {
   EXPECT_FALSE(TitleHighlighted(t, kEquipmentMenu)) << t.ScreenDump();
 }
 
+// A key or mouse report whose bytes reach the program in two reads, cut at any point, is the one
+// key or report. The parts are written back to back, as a terminal sends one sequence; a cut
+// right after the ESC is resolved within the 25 ms a lone Escape waits for more.
+TEST(SplitInputTest, ASequenceCutAnywhereIsStillOneKeyOrReport) {
+  PtyTerminal t(OkapiOptions(25, 80, TerminalReplies::kDeviceAttributes));
+  ASSERT_TRUE(WaitForStartScreen(t));
+  // Each cut of one sequence moves the highlight, and the other sequence whole moves it back.
+  auto cut_each = [&](const std::string& to_second, const std::string& to_first) {
+    for (const bool cut_second : {true, false}) {
+      const std::string& cut_one = cut_second ? to_second : to_first;
+      for (size_t cut = 1; cut < cut_one.size(); ++cut) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(cut_one) << " cut at " << cut);
+        for (const bool second : {true, false}) {
+          const std::string& bytes = second ? to_second : to_first;
+          if (second == cut_second) {
+            t.Send(bytes.substr(0, cut));
+            t.Send(bytes.substr(cut));
+          } else {
+            t.Send(bytes);
+          }
+          ASSERT_TRUE(WaitForHighlight(t, kQuitMenu, second ? 2 : 1)) << t.ScreenDump();
+        }
+      }
+    }
+  };
+  // Dragging with the left button held between the Quit pull-down's two entries.
+  t.MousePress(1, 63);
+  ASSERT_TRUE(WaitForPullDown(t, kQuitMenu));
+  t.MouseDrag(3, 63);
+  ASSERT_TRUE(WaitForHighlight(t, kQuitMenu, 1));
+  cut_each("\x1b[<32;63;4M", "\x1b[<32;63;3M");
+  t.MouseRelease(12, 20);  // outside: closes it, choosing nothing
+  ASSERT_TRUE(WaitForClosed(t, kQuitMenu));
+  // Down and Up in the pull-down, as cursor keys and in application mode.
+  t.SendKey(Key::kEscape);
+  ASSERT_TRUE(WaitForHighlight(t, kQuitMenu, 1));
+  cut_each("\x1b[B", "\x1b[A");
+  cut_each("\x1bOB", "\x1bOA");
+  EXPECT_TRUE(t.Running());
+}
+
 TEST(BurstTest, NoKeyOfALongBurstIsLost) {
   PtyTerminal t(OkapiOptions(25, 80, TerminalReplies::kDeviceAttributes));
   ASSERT_TRUE(WaitForStartScreen(t));
