@@ -2,14 +2,17 @@
 // CPU and terminal traffic while the main menu sits idle, the delay from a key to the pull-down
 // it opens, how long a 100 KB paste takes to be read, how long SIGTERM takes to end the
 // program while the terminal takes no output, and from the Enter that chooses a report to the
-// report drawn. Prints one line per figure.
+// report drawn. Prints a table: the figure, what was measured, and the goal.
 //
 //   okapi_measure [path/to/okapi] [idle seconds]
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -69,6 +72,53 @@ Spread SpreadOf(std::vector<double> values) {
   return {values[values.size() / 2], values.back()};
 }
 
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[160];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  return text;
+}
+
+// One row of the table.
+void Row(const std::string& figure, const std::string& value, const char* goal) {
+  std::printf("%-50s %-36s %s\n", figure.c_str(), value.c_str(), goal);
+  std::fflush(stdout);
+}
+
+std::string MedianMax(const Spread& s, int runs) {
+  return Format("median %.1f ms, max %.1f ms (%d)", s.median, s.max, runs);
+}
+
+// A "Name:   123" line of /proc/<pid>/status.
+std::optional<long long> StatusField(pid_t pid, const std::string& name) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind(name + ":", 0) == 0) return std::atoll(line.c_str() + name.size() + 1);
+  }
+  return std::nullopt;
+}
+
+// Local seconds since midnight, with the fraction.
+double LocalSecondOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60 + local.tm_sec + now.tv_nsec / 1e9;
+}
+
+// The time of day the clock on row 25 shows ("mm-dd-yyyy   hh:mm:ss"), in seconds.
+std::optional<int> ShownSecondOfDay(const PtyTerminal& t) {
+  const std::string text = t.CellText(25, 24, 21);
+  if (text.size() != 21 || text[15] != ':' || text[18] != ':') return std::nullopt;
+  return std::atoi(text.substr(13, 2).c_str()) * 3600 + std::atoi(text.substr(16, 2).c_str()) * 60 +
+         std::atoi(text.substr(19, 2).c_str());
+}
+
 // CPU time used so far by a process, in seconds, from utime and stime of /proc/<pid>/stat.
 std::optional<double> CpuSeconds(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
@@ -101,10 +151,8 @@ bool MeasureStart(const std::string& binary) {
       }
       times.push_back(Ms(Clock::now() - start));
     }
-    Spread spread = SpreadOf(times);
-    std::printf(
-        "start to first complete frame, %s terminal: median %.1f ms, max %.1f ms (%d runs)\n",
-        terminal.name, spread.median, spread.max, kStartRuns);
+    Row(Format("start to first complete frame, %s terminal", terminal.name),
+        MedianMax(SpreadOf(times), kStartRuns), "< 5 ms");
   }
   return true;
 }
@@ -118,20 +166,44 @@ bool MeasureIdle(const std::string& binary, int seconds) {
   // Let start-up work settle before the idle period starts.
   t.Drain(1s);
   const std::optional<double> cpu_before = CpuSeconds(t.Pid());
+  const std::optional<long long> sleeps_before = StatusField(t.Pid(), "voluntary_ctxt_switches");
   const size_t bytes_before = t.RawOutput().size();
   const auto start = Clock::now();
-  t.Drain(std::chrono::seconds(seconds));
+  const auto end = start + std::chrono::seconds(seconds);
+  // Each time the clock moves on: how long after the host's time reached the second it shows
+  // (rounded from the hundredths, so at the half second before it).
+  double worst_lag = 0;
+  int ticks = 0;
+  for (std::optional<int> shown = ShownSecondOfDay(t); Clock::now() < end;) {
+    const bool moved = t.WaitFor([&](const PtyTerminal& p) { return ShownSecondOfDay(p) != shown; },
+                                 std::chrono::ceil<Millis>(end - Clock::now()));
+    if (!moved) break;
+    const double now = LocalSecondOfDay();
+    shown = ShownSecondOfDay(t);
+    if (!shown) continue;
+    double lag = now - (*shown - 0.5);
+    if (lag < -43200) lag += 86400;
+    if (lag > 43200) lag -= 86400;
+    if (ticks++ > 0) worst_lag = std::max(worst_lag, lag);  // the first may predate the wait
+  }
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const std::optional<double> cpu_after = CpuSeconds(t.Pid());
+  const std::optional<long long> sleeps_after = StatusField(t.Pid(), "voluntary_ctxt_switches");
+  const std::optional<long long> peak_kb = StatusField(t.Pid(), "VmHWM");
   const size_t bytes = t.RawOutput().size() - bytes_before;
-  if (!cpu_before || !cpu_after || !t.Running()) {
+  if (!cpu_before || !cpu_after || !sleeps_before || !sleeps_after || !peak_kb || !t.Running()) {
     std::printf("idle: the program ended or /proc could not be read\n");
     return false;
   }
-  std::printf("idle CPU over %.1f s: %.2f %% of one core\n", elapsed,
-              100.0 * (*cpu_after - *cpu_before) / elapsed);
-  std::printf("bytes to the terminal per idle second: %.1f (%zu bytes in %.1f s)\n",
-              static_cast<double>(bytes) / elapsed, bytes, elapsed);
+  Row(Format("idle CPU at the main menu (%.0f s)", elapsed),
+      Format("%.3f %% of one core", 100.0 * (*cpu_after - *cpu_before) / elapsed), "<= 0.1 %");
+  Row("wake-ups per idle second",
+      Format("%.1f", static_cast<double>(*sleeps_after - *sleeps_before) / elapsed), "<= 10");
+  Row("clock on screen behind the host's time, worst",
+      Format("%.3f s (%d changes)", worst_lag, ticks - 1), "<= 0.1 s");
+  Row("terminal bytes per idle second",
+      Format("%.1f (%zu in %.0f s)", static_cast<double>(bytes) / elapsed, bytes, elapsed), "< 8");
+  Row("peak RSS at the main menu", Format("%lld KB", *peak_kb), "< 8 MB");
   return true;
 }
 
@@ -187,12 +259,10 @@ bool MeasureKeys(const std::string& binary) {
       // A gap, so that the next Escape is not taken for the start of a sequence.
       t.Drain(60ms);
     }
-    Spread e = SpreadOf(escape);
-    Spread d = SpreadOf(down);
-    std::printf("Escape to Quit pull-down, %s terminal: median %.1f ms, max %.1f ms (%d runs)\n",
-                terminal.name, e.median, e.max, kKeyRuns);
-    std::printf("Down to highlight moved, %s terminal: median %.1f ms, max %.1f ms (%d runs)\n",
-                terminal.name, d.median, d.max, kKeyRuns);
+    Row(Format("Escape to Quit pull-down, %s terminal", terminal.name),
+        MedianMax(SpreadOf(escape), kKeyRuns), "");
+    Row(Format("Down to highlight moved, %s terminal", terminal.name),
+        MedianMax(SpreadOf(down), kKeyRuns), "");
   }
   return true;
 }
@@ -220,9 +290,8 @@ bool MeasurePaste(const std::string& binary) {
     }
     times.push_back(*took);
   }
-  const Spread s = SpreadOf(times);
-  std::printf("100 KB paste read through (%zu keys): median %.1f ms, max %.1f ms (%d runs)\n",
-              text.size(), s.median, s.max, kRuns);
+  Row(Format("100 KB paste read through (%zu keys)", text.size()),
+      MedianMax(SpreadOf(times), kRuns), "");
   return true;
 }
 
@@ -251,11 +320,8 @@ bool MeasureStuckSigterm(const std::string& binary) {
     }
     times.push_back(took);
   }
-  const Spread s = SpreadOf(times);
-  std::printf(
-      "SIGTERM to end with the terminal taking no output: median %.1f ms, max %.1f ms "
-      "(%d runs)\n",
-      s.median, s.max, kRuns);
+  Row("SIGTERM to end, the terminal taking no output", MedianMax(SpreadOf(times), kRuns),
+      "well under 1 s");
   return true;
 }
 
@@ -301,9 +367,8 @@ bool MeasureReports(const std::string& binary) {
     t.Drain(60ms);
   }
   for (int k = 0; k < 3; ++k) {
-    const Spread spread = SpreadOf(drawn[k]);
-    std::printf("Enter to %s report drawn: median %.1f ms, max %.1f ms (%d runs)\n",
-                reports[k]->name, spread.median, spread.max, kKeyRuns);
+    Row(Format("Enter to %s report drawn", reports[k]->name),
+        MedianMax(SpreadOf(drawn[k]), kKeyRuns), "< 10 ms");
   }
   return true;
 }
@@ -314,7 +379,8 @@ bool MeasureReports(const std::string& binary) {
 int main(int argc, char** argv) {
   const std::string binary = argc > 1 ? argv[1] : OKAPI_BINARY;
   const int idle_seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
-  std::printf("okapi_measure: %s\n", binary.c_str());
+  std::printf("okapi_measure: %s\n\n", binary.c_str());
+  okapi::e2e::Row("figure", "measured", "goal");
   bool ok = okapi::e2e::MeasureStart(binary);
   ok = ok && okapi::e2e::MeasureIdle(binary, idle_seconds);
   ok = ok && okapi::e2e::MeasureKeys(binary);
