@@ -1,7 +1,8 @@
 // Whole-program measurements of okapi in a pseudo-terminal: time to the first complete frame,
 // CPU and terminal traffic while the main menu sits idle, the delay from a key to the pull-down
-// it opens, how long a 100 KB paste takes to be read, and how long SIGTERM takes to end the
-// program while the terminal takes no output. Prints one line per figure.
+// it opens, how long a 100 KB paste takes to be read, how long SIGTERM takes to end the
+// program while the terminal takes no output, and from the Enter that chooses a report to the
+// report drawn. Prints one line per figure.
 //
 //   okapi_measure [path/to/okapi] [idle seconds]
 #include <unistd.h>
@@ -258,6 +259,55 @@ bool MeasureStuckSigterm(const std::string& binary) {
   return true;
 }
 
+// From the Enter that chooses a report to the report fully drawn on the terminal, for each of
+// the three reports; the goal is below 10 ms. The reports take turns, so the screen before each
+// Enter shows another report and only the chosen one's own label ends the wait.
+bool MeasureReports(const std::string& binary) {
+  PtyTerminal t(Options(binary, TerminalReplies::kDeviceAttributes));
+  if (!t.WaitFor(FirstFrameComplete, kTimeout)) {
+    std::printf("reports: no start-up screen\n");
+    return false;
+  }
+  t.Drain(300ms);
+  const Report* const reports[] = {&kMemoryReport, &kDriveReport, &kPortsReport};
+  std::vector<double> drawn[3];
+  for (int run = 0; run < 3 * kKeyRuns; ++run) {
+    const Report& report = *reports[run % 3];
+    t.SendAlt('e');
+    bool ready =
+        t.WaitFor([](const PtyTerminal& p) { return PullDownShown(p, kEquipmentMenu); }, kTimeout);
+    for (int presses = 0; ready && presses < kEquipmentMenu.Count(); ++presses) {
+      if (EntryHighlighted(t, kEquipmentMenu, report.entry)) break;
+      t.SendKey(Key::kDown);
+      t.Drain(30ms);
+    }
+    ready = ready && t.WaitFor(
+                         [&](const PtyTerminal& p) {
+                           return EntryHighlighted(p, kEquipmentMenu, report.entry);
+                         },
+                         kTimeout);
+    std::optional<double> shown;
+    if (ready) {
+      shown = TimeTo(
+          t, [&] { t.SendKey(Key::kEnter); },
+          [&](const PtyTerminal& p) { return ReportShown(p, report); });
+    }
+    if (!shown) {
+      std::printf("reports: the %s report did not appear; screen:\n%s", report.name,
+                  t.ScreenDump().c_str());
+      return false;
+    }
+    drawn[run % 3].push_back(*shown);
+    t.Drain(60ms);
+  }
+  for (int k = 0; k < 3; ++k) {
+    const Spread spread = SpreadOf(drawn[k]);
+    std::printf("Enter to %s report drawn: median %.1f ms, max %.1f ms (%d runs)\n",
+                reports[k]->name, spread.median, spread.max, kKeyRuns);
+  }
+  return true;
+}
+
 }  // namespace
 }  // namespace okapi::e2e
 
@@ -270,5 +320,6 @@ int main(int argc, char** argv) {
   ok = ok && okapi::e2e::MeasureKeys(binary);
   ok = ok && okapi::e2e::MeasurePaste(binary);
   ok = ok && okapi::e2e::MeasureStuckSigterm(binary);
+  ok = ok && okapi::e2e::MeasureReports(binary);
   return ok ? 0 : 1;
 }

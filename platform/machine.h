@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/cmos.h"
+#include "platform/conventional_memory.h"
 #include "platform/disk_bios.h"
 #include "platform/expanded_memory.h"
 #include "platform/host_facts.h"
@@ -79,6 +80,7 @@ class Machine {
   Processor processor;       // the flags register
   ExpandedMemory ems;        // INT 67h
   XmsDriver xms;             // INT 2Fh and the driver entry
+  ConventionalMemory conventional;  // free for the program's own allocations
   uint16_t GetEquipment();   // INT 11h
   uint16_t GetMemorySize();  // INT 12h, KB
   const HostFacts& facts() const { return facts_; }

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "reports/drive_report.h"
+#include "reports/ports_report.h"
+#include "reports/report_facts.h"
 #include "ui/keyboard.h"
 
 namespace okapi::shell {
@@ -16,6 +19,10 @@ constexpr int16_t kClockRow = 25;
 constexpr int16_t kClockColumn = 24;
 constexpr int kMaxItem = 3;
 constexpr int kMaxMenu = 2;
+constexpr int16_t kEquipmentMenu = 0;
+constexpr int16_t kMemoryReport = 1;
+constexpr int16_t kDriveReport = 2;
+constexpr int16_t kPortsReport = 3;
 constexpr int16_t kQuitMenu = 2;
 constexpr int16_t kQuitToDos = 1;
 const ui::KeyString kEscape = "\x1b";
@@ -49,10 +56,17 @@ Okapi::Okapi(platform::Machine& machine)
       console_(machine),
       menu_bar_(machine, screen_, mouse_, console_),
       menu_text_(kMaxItem, kMaxMenu),
-      menu_flags_(kMaxItem, kMaxMenu) {}
+      menu_flags_(kMaxItem, kMaxMenu),
+      guard_(machine),
+      memory_probes_(machine) {}
 
 Outcome Okapi::Run() {
   if (!console_.SelectRows25()) return {1, "Illegal function call"};
+  if (memory_probes_.XmsPresent() != 0) {
+    probes::XmsRecord record;
+    memory_probes_.XmsInfo(record);
+    xms_texts_ = reports::MakeXmsTexts(record);
+  }
   return {MainMenuLoop(), ""};
 }
 
@@ -129,8 +143,32 @@ bool Okapi::Dispatch(int16_t menu) {
     console_.Cls();
     return true;
   }
-  // Quit > No changes nothing; the report and file-tool entries join here as they are built.
+  if (menu == kEquipmentMenu && ChoiceNumber >= kMemoryReport && ChoiceNumber <= kPortsReport) {
+    RestoreMainScreen();
+    mouse_.MouseHide();
+    ShowReport(ChoiceNumber);
+    mouse_.MouseMoveTo(1, 1);
+    mouse_.MouseShow();
+  }
+  // Quit > No changes nothing; the file-tool entries join here as they are built.
   return false;
+}
+
+void Okapi::ShowReport(int16_t choice) {
+  reports::ReportProbes probes{machine_, guard_, adapter_, memory_probes_};
+  const reports::ReportOutput out = [this](std::string_view text, int16_t row, int16_t col,
+                                           int16_t attr) { screen_.PrintAt(text, row, col, attr); };
+  switch (choice) {
+    case kMemoryReport:
+      reports::ShowMemoryReport(reports::ReadMemoryReport(probes, xms_texts_), out);
+      break;
+    case kDriveReport:
+      reports::ShowDriveReport(reports::ReadDriveReport(probes), out);
+      break;
+    case kPortsReport:
+      reports::ShowPortsReport(reports::ReadPortsReport(probes), out);
+      break;
+  }
 }
 
 }  // namespace okapi::shell

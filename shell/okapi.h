@@ -8,6 +8,9 @@
 
 #include "platform/machine.h"
 #include "probes/display_adapter.h"
+#include "probes/dos_guard.h"
+#include "probes/memory_probes.h"
+#include "reports/memory_report.h"
 #include "ui/console.h"
 #include "ui/menubar.h"
 #include "ui/mouse.h"
@@ -43,6 +46,9 @@ class Okapi {
   void RestoreMainScreen();
   // Runs the chosen entry; true when it ends the program.
   bool Dispatch(int16_t menu);
+  // Draws the Equipment report of item `choice` (1 Memory, 2 CPU, 3 Printers) over the restored
+  // start-up screen, with the figures asked afresh.
+  void ShowReport(int16_t choice);
 
   platform::Machine& machine_;
   probes::DisplayAdapter adapter_;
@@ -52,6 +58,10 @@ class Okapi {
   ui::MenuBar menu_bar_;
   ui::MenuText menu_text_;
   ui::MenuFlags menu_flags_;
+  probes::DosGuard guard_;
+  probes::MemoryProbes memory_probes_;
+  // The XMS driver's figures, read once at start-up; empty without a driver.
+  reports::XmsTexts xms_texts_;
   std::vector<int16_t> MainScreenBuffer;
   int16_t ChoiceNumber = 0;
 };

@@ -19,6 +19,17 @@ const Menu kEquipmentMenu{"Equipment", 4, {"Memory", "CPU", "Printers"}};
 const Menu kFilesMenu{"Files", 35, {"Edit AUTOEXEC.BAT", "Edit CONFIG.SYS", "View COMSPEC"}};
 const Menu kQuitMenu{"Quit", 62, {"DOS", "No"}};
 
+const Report kMemoryReport{"Memory", 1, "XMS Version", 16, 16};
+const Report kDriveReport{"CPU (drives)", 2, "Logged Disk Drive Type", 23, 23};
+const Report kPortsReport{"Printers", 3, "Parallel Port #3", 21, 21};
+
+bool ReportShown(const PtyTerminal& t, const Report& report) {
+  const std::string label = report.label;
+  return t.CellText(2, 1, 1) == "\u2554" && t.CellText(24, 80, 1) == "\u255d" &&
+         t.CellText(report.label_row, 3, static_cast<int>(label.size())) == label &&
+         t.CellText(report.last_row, 28, 1) != " " && !PullDownShown(t, kEquipmentMenu);
+}
+
 bool StartScreenShown(const PtyTerminal& t) {
   return t.CellText(1, 4, 9) == "Equipment" && t.CellText(25, 2, 17) == "Okapi Version 5.0";
 }

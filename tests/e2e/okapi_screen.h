@@ -51,6 +51,24 @@ bool EntryHighlighted(const PtyTerminal& t, const Menu& menu, int entry);
 // and `pointer_col` names a cell of row 1 under the mouse pointer, when there is one.
 bool TitleHighlighted(const PtyTerminal& t, const Menu& menu, int pointer_col = 0);
 
+// An Equipment report: its entry in the Equipment pull-down, a label that only it has, and the
+// row whose value is written last.
+struct Report {
+  const char* name;
+  int entry;
+  const char* label;
+  int label_row;
+  int last_row;
+};
+
+extern const Report kMemoryReport;
+extern const Report kDriveReport;
+extern const Report kPortsReport;
+
+// The report is fully drawn: its frame corners, its label, and a value in its last row, with no
+// pull-down over it.
+bool ReportShown(const PtyTerminal& t, const Report& report);
+
 // The window is too small and the program shows its request to enlarge it instead of the menu
 // screen.
 bool EnlargeRequestShown(const PtyTerminal& t);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "platform/dos.h"
+#include "platform/fake/fake_dos.h"
 #include "platform/fake/fake_machine.h"
 
 namespace okapi::shell {
@@ -140,6 +146,136 @@ TEST_F(OkapiTest, StartedIn50LineModeSwitchesTo25Rows) {
   machine.Script({InputStep::Key(27, 1), InputStep::Idle(5), InputStep::Key(13, 28)});
   EXPECT_EQ(program.Run().exit_code, 0);
   EXPECT_EQ(machine.video.Rows(), 25);
+}
+
+// Alt+E, Down to the entry (the pull-down opens on the entry chosen last), Enter.
+std::vector<InputStep> ChooseReport(int downs) {
+  std::vector<InputStep> steps{InputStep::Idle(3), InputStep::Key(0, 18), InputStep::Idle(5)};
+  for (int k = 0; k < downs; ++k) {
+    steps.push_back(InputStep::Key(0, 80));
+    steps.push_back(InputStep::Idle(3));
+  }
+  steps.push_back(InputStep::Key(13, 28));
+  steps.push_back(InputStep::Idle(20));
+  return steps;
+}
+
+void ExpectFrameAndBars(FakeMachine& machine) {
+  EXPECT_EQ(machine.CharAt(2, 1), 201);
+  EXPECT_EQ(machine.AttrAt(2, 1), 7);
+  EXPECT_EQ(machine.CharAt(24, 80), 188);
+  EXPECT_EQ(machine.Text(1, 4, 9), "Equipment");
+  for (int column = 1; column <= 80; ++column) {
+    EXPECT_EQ(machine.AttrAt(1, column), 30);
+    EXPECT_EQ(machine.AttrAt(25, column), 79);
+  }
+  EXPECT_EQ(machine.Text(25, 2, 17), "Okapi Version 5.0");
+  // Drawn with the pointer hidden, then shown again on the top-left cell.
+  const auto pointer = machine.mouse.Pointer();
+  EXPECT_TRUE(pointer.visible);
+  EXPECT_EQ(pointer.x, 0);
+  EXPECT_EQ(pointer.y, 0);
+}
+
+TEST_F(OkapiTest, MemoryReportFromTheMachinesFigures) {
+  machine.xms.revision = 0x0302;
+  machine.xms.free_k = 2048;
+  EXPECT_THROW(RunWith(ChooseReport(0)), platform::ScriptExhausted);
+  ExpectFrameAndBars(machine);
+  EXPECT_EQ(machine.Text(3, 20, 8), "04/15/91");
+  EXPECT_EQ(machine.Text(4, 53, 5), " 640K");
+  EXPECT_EQ(machine.Text(5, 53, 5), "3072K");
+  EXPECT_EQ(machine.Text(9, 28, 3), "5.0");
+  EXPECT_EQ(machine.Text(11, 28, 30), "VGA Adapter with Color Monitor");
+  EXPECT_EQ(machine.Text(14, 28, 5), "80486");
+  EXPECT_EQ(machine.Text(16, 28, 4), "3.0 ");
+  EXPECT_EQ(machine.Text(17, 28, 4), "3.2 ");
+  EXPECT_EQ(machine.Text(18, 28, 6), "2048K ");
+  EXPECT_EQ(machine.AttrAt(18, 28), 15);
+}
+
+TEST_F(OkapiTest, MemoryReportWithoutXmsDriverLeavesItsRowsBlank) {
+  machine.xms.installed = false;
+  EXPECT_THROW(RunWith(ChooseReport(0)), platform::ScriptExhausted);
+  for (int row = 16; row <= 18; ++row) {
+    EXPECT_EQ(machine.Text(row, 26, 54), std::string(54, ' ')) << "row " << row;
+  }
+}
+
+TEST_F(OkapiTest, DriveReportFromTheMachinesFigures) {
+  machine.dos().current_directory = "OKAPI";
+  EXPECT_THROW(RunWith(ChooseReport(1)), platform::ScriptExhausted);
+  ExpectFrameAndBars(machine);
+  EXPECT_EQ(machine.Text(8, 26, 3), "5.0");
+  EXPECT_EQ(machine.Text(10, 28, 16), "80 Track 1.44 MB");
+  EXPECT_EQ(machine.Text(11, 28, 14), "Not Installed ");
+  EXPECT_EQ(machine.Text(13, 28, 22), "      81,920,000 Bytes");
+  EXPECT_EQ(machine.Text(15, 28, 22), "      40,960,000 Bytes");
+  EXPECT_EQ(machine.Text(17, 28, 6), "10000 ");
+  EXPECT_EQ(machine.Text(19, 28, 6), "20000 ");
+  EXPECT_EQ(machine.Text(21, 28, 2), "C:");
+  EXPECT_EQ(machine.Text(22, 28, 7), "\\OKAPI ");
+  EXPECT_EQ(machine.Text(23, 28, 11), "Fixed Drive");
+}
+
+TEST_F(OkapiTest, DriveThatDoesNotAnswerInTimeShowsZeros) {
+  machine.dos().drives[3].space_source = [] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return std::optional(platform::DiskSpace{4096, 1, 2});
+  };
+  EXPECT_THROW(RunWith(ChooseReport(1)), platform::ScriptExhausted);
+  ExpectFrameAndBars(machine);
+  EXPECT_EQ(machine.Text(13, 28, 22), "               0 Bytes");
+  EXPECT_EQ(machine.Text(18, 28, 2), "0 ");
+}
+
+TEST_F(OkapiTest, PortsReportFromTheMachinesFigures) {
+  EXPECT_THROW(RunWith(ChooseReport(2)), platform::ScriptExhausted);
+  ExpectFrameAndBars(machine);
+  EXPECT_EQ(machine.Text(9, 28, 3), "5.0");
+  EXPECT_EQ(machine.Text(11, 28, 2), "1 ");
+  EXPECT_EQ(machine.Text(12, 28, 2), "2 ");
+  EXPECT_EQ(machine.Text(13, 28, 10), "Installed ");
+  EXPECT_EQ(machine.Text(15, 28, 10), "Available ");
+  EXPECT_EQ(machine.Text(16, 28, 8), "On Line ");
+  EXPECT_EQ(machine.Text(18, 28, 14), "Not Available ");
+}
+
+// Each GetTime is a second later, as if the loop took that long a pass.
+class TickingMachine : public FakeMachine {
+ public:
+  DosTime GetTime() override {
+    DosTime now = time;
+    now.dh_second = static_cast<uint8_t>((time.dh_second + calls++) % 60);
+    return now;
+  }
+  int calls = 0;
+};
+
+TEST(OkapiReportTest, ASecondReportReplacesTheFirstAndTheClockRuns) {
+  TickingMachine machine;
+  Okapi program(machine);
+  std::vector<InputStep> steps = ChooseReport(1);
+  const std::vector<InputStep> second = ChooseReport(1);  // from CPU on to Printers
+  steps.insert(steps.end(), second.begin(), second.end());
+  machine.Script(steps);
+  EXPECT_THROW(program.Run(), platform::ScriptExhausted);
+
+  FakeMachine fresh;
+  Okapi only_ports(fresh);
+  fresh.Script(ChooseReport(2));
+  EXPECT_THROW(only_ports.Run(), platform::ScriptExhausted);
+  for (int row = 1; row <= 24; ++row) {
+    EXPECT_EQ(machine.RowText(row), fresh.RowText(row)) << "row " << row;
+    for (int column = 1; column <= 80; ++column) {
+      EXPECT_EQ(machine.AttrAt(row, column), fresh.AttrAt(row, column));
+    }
+  }
+  // The clock went on while the reports were up.
+  const DosTime last{machine.time.ch_hour, machine.time.cl_minute,
+                     static_cast<uint8_t>((machine.time.dh_second + machine.calls - 1) % 60), 0};
+  EXPECT_GT(machine.calls, 40);
+  EXPECT_EQ(machine.Text(25, 24, 21), ClockText(machine.date, last));
 }
 
 }  // namespace

@@ -1,0 +1,179 @@
+#include "probes/drive_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "probes/disk_drives.h"
+
+namespace okapi::probes {
+namespace {
+
+TEST(GroupedFieldTest, GroupsRightAlignsAndOverflows) {
+  struct Case {
+    int64_t number;
+    int width;
+    const char* field;
+  };
+  const Case cases[] = {
+      {0, 16, "               0"},
+      {999, 13, "          999"},
+      {1000, 13, "        1,000"},
+      {10000000, 16, "      10,000,000"},
+      {-1234, 13, "       -1,234"},
+      {-999, 4, "-999"},
+      {-100000, 8, "-100,000"},
+      // Too long with commas: the commas go first, so every digit still shows.
+      {1000, 4, "1000"},
+      {1000000000000, 16, "   1000000000000"},
+      {1234567890123456, 16, "1234567890123456"},
+      {-123456789012, 13, "-123456789012"},
+      // Too long even without commas: the rightmost width - 1 characters after "%".
+      {12345678901234567, 16, "%345678901234567"},
+      {-1234567890123456, 16, "%234567890123456"},
+      {12345, 3, "%45"},
+      {std::numeric_limits<int64_t>::min(), 26, "-9,223,372,036,854,775,808"},
+  };
+  for (const Case& c : cases) {
+    const std::string field = GroupedField(c.number, c.width);
+    EXPECT_EQ(field, c.field) << c.number << " in " << c.width;
+    EXPECT_EQ(field.size(), static_cast<size_t>(c.width)) << c.number;
+  }
+}
+
+TEST(SpaceTextTest, BytesKilobytesAndMegabytes) {
+  struct Case {
+    DiskFigures space;
+    const char* total_bytes;
+    const char* total_kilobytes;
+    const char* total_megabytes;
+  };
+  const Case cases[] = {
+      // A 40 MB drive of 2048-byte clusters.
+      {{512, 4, 100, 20480}, "      41,943,040 Bytes", "       40,960 K", " 40 Meg"},
+      // 64 KB clusters fill 32 bits without loss.
+      {{512, 128, 0, 65535}, "   4,294,901,760 Bytes", "    4,194,240 K", " 4095 Meg"},
+      // Beyond 4 GB the figures are formed in 64 bits; a terabyte still shows every digit.
+      {{512, 8, 0, 1000000}, "   4,096,000,000 Bytes", "    4,000,000 K", " 3906 Meg"},
+      {{4096, 1, 0, 268435456}, "   1099511627776 Bytes", "1,073,741,824 K", " 1048576 Meg"},
+      // A drive that could not answer.
+      {{}, "               0 Bytes", "            0 K", " 0 Meg"},
+  };
+  for (const Case& c : cases) {
+    const uint64_t total = TotalBytes(c.space);
+    EXPECT_EQ(BytesText(total), c.total_bytes);
+    EXPECT_EQ(KilobytesText(total), c.total_kilobytes);
+    EXPECT_EQ(MegabytesText(total), c.total_megabytes);
+    EXPECT_EQ(BytesText(total).size(), 22u);
+    EXPECT_EQ(KilobytesText(total).size(), 15u);
+  }
+}
+
+TEST(SpaceTextTest, UsedIsTotalLessFreeAndNeverWraps) {
+  const DiskFigures half{512, 8, 500000, 1000000};
+  EXPECT_EQ(TotalBytes(half), 4096000000u);
+  EXPECT_EQ(FreeBytes(half), 2048000000u);
+  EXPECT_EQ(UsedBytes(half), 2048000000u);
+  const DiskFigures odd{512, 1, 20, 10};
+  EXPECT_EQ(UsedBytes(odd), 0u);
+}
+
+TEST(FloppyTypeTextTest, EveryCodeHasItsOwnText) {
+  const std::string quarter(1, static_cast<char>(172));
+  const std::string half(1, static_cast<char>(171));
+  struct Case {
+    int16_t code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0, "Not Installed"},
+      {1, "40 Track  360 K  5" + quarter + " disk"},
+      {2, "80 Track 1.2  MB 5" + quarter + " disk"},
+      {3, "80 Track  720 K  3" + half + " disk"},
+      {4, "80 Track 1.44 MB 3" + half + " disk"},
+      {5, "80 Track 2.88 MB 3" + half + " disk"},
+      {6, "80 Track 2.88 MB 3" + half + " disk"},
+      {7, "Unknown Drive Type"},
+      {16, "Unknown Drive Type"},
+      {-1, "Unknown Drive Type"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = FloppyTypeText(c.code);
+    EXPECT_EQ(text, c.text) << "code " << c.code;
+    if (c.code >= 1 && c.code <= 6) {
+      EXPECT_EQ(text.size(), 24u) << "code " << c.code;
+    }
+  }
+}
+
+TEST(DriveClassTextTest, NetworkBeforeRemovableBeforeFixed) {
+  EXPECT_EQ(DriveClassText(-1, -1), "Network Drive");
+  EXPECT_EQ(DriveClassText(-1, 0), "Network Drive");
+  EXPECT_EQ(DriveClassText(0, -1), "Floppy Drive");
+  // A failed removable-media question answers its error code minus 1: nonzero but for error 1.
+  EXPECT_EQ(DriveClassText(0, 14), "Floppy Drive");
+  EXPECT_EQ(DriveClassText(0, 0), "Fixed Drive");
+}
+
+}  // namespace
+}  // namespace okapi::probes
+
+namespace okapi::probes {
+namespace {
+
+TEST(FloppyTypeDecisionTest, SetUpTypeThenGeometryThenDiskType) {
+  struct Case {
+    uint8_t al;
+    uint8_t bl;
+    uint16_t cx;
+    int16_t type;
+  };
+  const Case cases[] = {
+      {0, 4, 0x4F12, 4},  // set-up type 4
+      {0, 0, 0x4F12, 4},  // no set-up type, 1.44 MB geometry
+      {0, 0, 0x4F09, 3},       {0, 0, 0x4F0F, 2},
+      {0, 0, 0x2709, 1},       {0, 0, 0x5012, 0},  // unknown geometry
+      {0, 4, 0x0000, 0},        // CX = 0: the drive does not exist, whatever BL says
+      {0, 5, 0x4F24, 5},        // 2.88 MB on a newer BIOS
+      {1, 2, 0x4F0F, 3},        // AL + BL as returned
+      {0x80, 0x80, 0x4F12, 4},  // AL + BL wrap to 0 in 8 bits: geometry decides
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FloppyTypeFromParameters(c.al, c.bl, c.cx), c.type)
+        << int(c.al) << " " << int(c.bl) << " " << std::hex << c.cx;
+  }
+  EXPECT_EQ(FloppyTypeFromDiskType(false, 0), 0);
+  EXPECT_EQ(FloppyTypeFromDiskType(false, 2), 2);
+  EXPECT_EQ(FloppyTypeFromDiskType(false, 3), 3);
+  EXPECT_EQ(FloppyTypeFromDiskType(true, 0), 1);  // neither call answered
+}
+
+TEST(FreeSpaceFiguresTest, InvalidDriveGivesZeros) {
+  const DiskFigures figures = FiguresFromFreeSpace(8, 1000, 512, 20000);
+  EXPECT_EQ(figures.bytes_per_sector, 512u);
+  EXPECT_EQ(figures.sectors_per_cluster, 8u);
+  EXPECT_EQ(figures.free_clusters, 1000u);
+  EXPECT_EQ(figures.total_clusters, 20000u);
+  const DiskFigures invalid = FiguresFromFreeSpace(0xFFFF, 1000, 512, 20000);
+  EXPECT_EQ(TotalBytes(invalid), 0u);
+  EXPECT_EQ(invalid.bytes_per_sector, 0u);
+  EXPECT_EQ(invalid.free_clusters, 0u);
+}
+
+TEST(ExtendedFreeSpaceTest, OlderCallOnlyWhereDosLacksTheExtendedOne) {
+  EXPECT_TRUE(ExtendedFreeSpaceMissing(0x7300));   // AL left as it was
+  EXPECT_TRUE(ExtendedFreeSpaceMissing(0x0001));   // invalid function
+  EXPECT_FALSE(ExtendedFreeSpaceMissing(0x000F));  // invalid drive: no second question
+  EXPECT_FALSE(ExtendedFreeSpaceMissing(0x0053));  // failed on a critical error
+}
+
+TEST(RemovableAnswerTest, AxMinusOne) {
+  EXPECT_EQ(RemovableAnswer(0), -1);   // removable
+  EXPECT_EQ(RemovableAnswer(1), 0);    // fixed, or "function not supported"
+  EXPECT_EQ(RemovableAnswer(15), 14);  // invalid drive: counts as removable
+}
+
+}  // namespace
+}  // namespace okapi::probes
