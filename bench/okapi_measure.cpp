@@ -119,23 +119,14 @@ std::optional<int> ShownSecondOfDay(const PtyTerminal& t) {
          std::atoi(text.substr(19, 2).c_str());
 }
 
-// CPU time used so far by a process, in seconds, from utime and stime of /proc/<pid>/stat.
+// CPU time used so far by a process's main thread, in seconds, from /proc/<pid>/schedstat (in
+// nanoseconds; utime and stime in /proc/<pid>/stat count whole clock ticks of 10 ms, too coarse
+// for an idle program).
 std::optional<double> CpuSeconds(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(file, line)) return std::nullopt;
-  // Fields after the command name, which is in parentheses and may hold blanks.
-  std::istringstream rest(line.substr(line.rfind(')') + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  for (int index = 3; rest >> field; ++index) {
-    if (index == 14) utime = std::atoll(field.c_str());
-    if (index == 15) {
-      stime = std::atoll(field.c_str());
-      return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    }
-  }
-  return std::nullopt;
+  std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
+  long long nanoseconds = 0;
+  if (!(file >> nanoseconds)) return std::nullopt;
+  return static_cast<double>(nanoseconds) / 1e9;
 }
 
 bool MeasureStart(const std::string& binary) {
