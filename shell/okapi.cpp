@@ -16,6 +16,8 @@ constexpr int16_t kClockRow = 25;
 constexpr int16_t kClockColumn = 24;
 constexpr int kMaxItem = 3;
 constexpr int kMaxMenu = 2;
+constexpr int16_t kFilesMenu = 1;
+constexpr int16_t kViewComspec = 3;
 constexpr int16_t kQuitMenu = 2;
 constexpr int16_t kQuitToDos = 1;
 const ui::KeyString kEscape = "\x1b";
@@ -49,7 +51,9 @@ Okapi::Okapi(platform::Machine& machine)
       console_(machine),
       menu_bar_(machine, screen_, mouse_, console_),
       menu_text_(kMaxItem, kMaxMenu),
-      menu_flags_(kMaxItem, kMaxMenu) {}
+      menu_flags_(kMaxItem, kMaxMenu),
+      dos_guard_(machine),
+      file_tools_(machine, adapter_, screen_, mouse_, console_, dos_guard_) {}
 
 Outcome Okapi::Run() {
   if (!console_.SelectRows25()) return {1, "Illegal function call"};
@@ -122,6 +126,10 @@ int Okapi::MainMenuLoop() {
 }
 
 bool Okapi::Dispatch(int16_t menu) {
+  if (menu == kFilesMenu) {
+    RunFileTool();
+    return false;
+  }
   if (menu == kQuitMenu && ChoiceNumber == kQuitToDos) {
     RestoreMainScreen();
     console_.Color(7, 0);
@@ -131,6 +139,20 @@ bool Okapi::Dispatch(int16_t menu) {
   }
   // Quit > No changes nothing; the report and file-tool entries join here as they are built.
   return false;
+}
+
+void Okapi::RunFileTool() {
+  RestoreMainScreen();
+  mouse_.MouseHide();
+  if (ChoiceNumber == kViewComspec) {
+    file_tools_.ViewEnvironment();
+  } else {
+    file_tools_.EditStartupFile(ChoiceNumber);
+  }
+  console_.HideCursor();
+  mouse_.MouseMoveTo(1, 1);
+  mouse_.MouseShow();
+  RestoreMainScreen();
 }
 
 }  // namespace okapi::shell

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "filetools/file_tools.h"
 #include "platform/machine.h"
 #include "probes/display_adapter.h"
+#include "probes/dos_guard.h"
 #include "ui/console.h"
 #include "ui/menubar.h"
 #include "ui/mouse.h"
@@ -43,6 +45,9 @@ class Okapi {
   void RestoreMainScreen();
   // Runs the chosen entry; true when it ends the program.
   bool Dispatch(int16_t menu);
+  // Files: the start-up file editor or the environment listing, from and back to the start-up
+  // screen.
+  void RunFileTool();
 
   platform::Machine& machine_;
   probes::DisplayAdapter adapter_;
@@ -52,6 +57,8 @@ class Okapi {
   ui::MenuBar menu_bar_;
   ui::MenuText menu_text_;
   ui::MenuFlags menu_flags_;
+  probes::DosGuard dos_guard_;
+  filetools::FileTools file_tools_;
   std::vector<int16_t> MainScreenBuffer;
   int16_t ChoiceNumber = 0;
 };
