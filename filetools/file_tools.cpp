@@ -89,15 +89,16 @@ void FileTools::Save(const StartupFile& names, const StartupText& text, int last
     Message(temporary.error);
     return;
   }
+  // A save that a signal cuts short leaves the start-up file whole and no half-written copy.
+  dos.RemoveOnExit(temporary.name, true);
   std::string error = dos.TextWrite(temporary.handle, data);
   if (error.empty()) error = dos.TextCommit(temporary.handle);
   const std::string closed = dos.TextClose(temporary.handle);
   if (error.empty()) error = closed;
   if (error.empty()) error = dos.TextReplace(temporary.name, names.file);
-  if (!error.empty()) {
-    files_.DeleteFile(temporary.name);
-    Message(error);
-  }
+  if (!error.empty()) files_.DeleteFile(temporary.name);
+  dos.RemoveOnExit(temporary.name, false);
+  if (!error.empty()) Message(error);
 }
 
 void FileTools::ViewEnvironment() {
@@ -115,10 +116,15 @@ void FileTools::ViewEnvironment() {
     dos.TextClose(temporary.handle);
     name = temporary.name;
     made = true;
+    dos.RemoveOnExit(name, true);
   }
   const std::string program = dos.GetEnvironment("COMSPEC").value_or(std::string(kDefaultComspec));
   const platform::DosExecRegs run = dos.Exec(program, "/C SET >" + name);
-  made = made || (!run.carry && run.console.empty());
+  if (!made && !run.carry && run.console.empty()) {
+    made = true;
+    // The listing shows the environment: it goes on every way out, a signal included.
+    dos.RemoveOnExit(name, true);
+  }
   if (!run.console.empty()) {
     std::string said = run.console;
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
@@ -126,7 +132,10 @@ void FileTools::ViewEnvironment() {
   } else {
     view_.ShowComspecFile(name);
   }
-  if (made) files_.DeleteFile(name);
+  if (made) {
+    files_.DeleteFile(name);
+    dos.RemoveOnExit(name, false);
+  }
 }
 
 }  // namespace okapi::filetools

@@ -258,6 +258,9 @@ class Dos {
   // deleted first, so there is no moment without either. The file takes the permissions of the
   // one it replaces. A read-only target or one that is not a plain file is refused.
   virtual DosRegs Replace(std::string_view source, std::string_view target) = 0;
+  // Marks a file (`remove` true) that is to be removed on every way the program ends, a signal
+  // included, or takes the mark off again: a temporary file that must not outlive its use.
+  virtual void RemoveOnExit(std::string_view name, bool remove) = 0;
 
   void FlushTypeAhead(uint8_t al_function);                                  // 0Ch
   DosBreakRegs GetBreakState() { return {break_state_}; }                    // 3300h

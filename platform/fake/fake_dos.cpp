@@ -287,6 +287,16 @@ DosRegs FakeDos::Replace(std::string_view source, std::string_view target) {
   return {};
 }
 
+void FakeDos::RemoveOnExit(std::string_view name, bool remove) {
+  const auto key = Key(name);
+  if (!std::holds_alternative<std::string>(key)) return;
+  if (remove) {
+    removed_on_exit.insert(std::get<std::string>(key));
+  } else {
+    removed_on_exit.erase(std::get<std::string>(key));
+  }
+}
+
 std::variant<std::vector<Dos::FoundFile>, uint16_t> FakeDos::Find(std::string_view pattern) {
   const auto key = Key(pattern);
   if (const auto* error = std::get_if<uint16_t>(&key)) return *error;

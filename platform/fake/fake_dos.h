@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ class FakeDos : public Dos {
   DosTempRegs CreateTemporary(std::string_view folder) override;
   DosRegs Commit(uint16_t bx_handle) override;
   DosRegs Replace(std::string_view source, std::string_view target) override;
+  void RemoveOnExit(std::string_view name, bool remove) override;
+  std::set<std::string> removed_on_exit;  // the files marked now, by key
   std::vector<std::string> Environment() override { return environment; }
 
  protected:

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/host/exit_removal.h"
+
 extern char** environ;
 
 namespace okapi::platform::host {
@@ -431,6 +433,17 @@ DosRegs HostDos::Replace(std::string_view source, std::string_view target) {
     close(folder);
   }
   return {};
+}
+
+void HostDos::RemoveOnExit(std::string_view name, bool remove) {
+  const auto mapped = Map(name);
+  if (!std::holds_alternative<HostPath>(mapped)) return;
+  const std::string& path = std::get<HostPath>(mapped).path;
+  if (remove) {
+    AddExitRemoval(path);
+  } else {
+    DropExitRemoval(path);
+  }
 }
 
 std::variant<std::vector<Dos::FoundFile>, uint16_t> HostDos::Find(std::string_view pattern) {

@@ -43,6 +43,7 @@ class HostDos : public Dos {
   DosTempRegs CreateTemporary(std::string_view folder) override;
   DosRegs Commit(uint16_t bx_handle) override;
   DosRegs Replace(std::string_view source, std::string_view target) override;
+  void RemoveOnExit(std::string_view name, bool remove) override;
   std::vector<std::string> Environment() override;
 
  protected:

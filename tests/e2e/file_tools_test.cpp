@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -171,6 +173,31 @@ TEST(FileToolsE2e, AListingFileThatIsAlreadyThereIsLeftUntouched) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"COMSPEC.DOC"});
   EXPECT_EQ(folder.Read("COMSPEC.DOC"), "the user's own notes\r\n");
 }
+
+// A signal that ends the program while the listing is shown takes the listing with it.
+class ListingOnSignalTest : public testing::TestWithParam<int> {};
+
+TEST_P(ListingOnSignalTest, TheListingIsRemovedAndTheTerminalRestored) {
+  Folder folder;
+  folder.Put("autoexec.bat", "REM\r\n");
+  PtyTerminal t(InFolder(folder, {"OKAPI_E2E_MARK=seen in the listing"}));
+  ASSERT_TRUE(WaitForStartScreen(t));
+  ChooseFilesEntry(t, 3);
+  ASSERT_TRUE(t.WaitForText(25, 25, "Press Escape to quit", kStepTimeout)) << t.ScreenDump();
+  ASSERT_TRUE(Eventually([&] { return folder.Read("COMSPEC.DOC").has_value(); }));
+  t.Signal(GetParam());
+  const std::optional<ExitStatus> status = t.WaitExit(kStepTimeout);
+  ASSERT_TRUE(status.has_value()) << "still running; screen:\n" << t.ScreenDump();
+  EXPECT_FALSE(status->exited);
+  EXPECT_EQ(status->signal, GetParam());
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"autoexec.bat"});
+  EXPECT_TRUE(TerminalRestored(t));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ListingOnSignalTest, testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace
 }  // namespace okapi::e2e

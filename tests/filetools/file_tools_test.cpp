@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,7 @@ TEST_F(FileToolsTest, AFailedSaveKeepsTheFileAndTheText) {
     const char* what;
     std::function<void(WatchedMachine&)> fail;
     std::string message;
-    bool backup;
+    bool backup_there;  // a .BAK is on the disk afterwards
   } cases[] = {
       {"a full disk after the backup",
        [](WatchedMachine& m) { m.dos().drives[dos::kDriveC + 1].space.free_clusters = 1; },
@@ -178,7 +179,7 @@ TEST_F(FileToolsTest, AFailedSaveKeepsTheFileAndTheText) {
        [](WatchedMachine& m) {
          m.dos().files["C:\\AUTOEXEC.BAK"] = {.attributes = dos::kArchive | dos::kReadOnly};
        },
-       std::string(dos::kTextPermissionDenied), false},
+       std::string(dos::kTextPermissionDenied), true},
       {"a disk that fills during the backup",
        [](WatchedMachine& m) { m.dos().drives[dos::kDriveC + 1].space.free_clusters = 0; },
        std::string(dos::kTextDiskFull), false},
@@ -202,12 +203,12 @@ TEST_F(FileToolsTest, AFailedSaveKeepsTheFileAndTheText) {
     EXPECT_EQ(machine.messages, std::vector<std::string>{c.message}) << c.what;
     const auto& contents = machine.dos().files["C:\\AUTOEXEC.BAT"].contents;
     EXPECT_EQ(std::string(contents.begin(), contents.end()), original) << c.what;
-    EXPECT_EQ(machine.dos().files.contains("C:\\AUTOEXEC.BAK"), c.backup || c.what[2] == 'b')
-        << c.what;
+    EXPECT_EQ(machine.dos().files.contains("C:\\AUTOEXEC.BAK"), c.backup_there) << c.what;
     for (const auto& [name, file] : machine.dos().files) {
       EXPECT_FALSE(name.ends_with(".TMP")) << c.what << " left " << name;
     }
     EXPECT_EQ(machine.dos().open_handles(), 0) << c.what;
+    EXPECT_TRUE(machine.dos().removed_on_exit.empty()) << c.what;
   }
 }
 
@@ -222,6 +223,10 @@ TEST_F(FileToolsTest, AFileThatCannotBeReadWholeIsShownButNeverWrittenOver) {
 }
 
 TEST_F(FileToolsTest, TheEnvironmentListingIsShownAndRemovedAfterwards) {
+  std::set<std::string> marked_while_shown;
+  fake.watch = [&](WatchedMachine& m) {
+    if (marked_while_shown.empty()) marked_while_shown = m.dos().removed_on_exit;
+  };
   fake.dos().environment.push_back("OKAPI_TEST=shown in the listing");
   fake.dos().environment.push_back(std::string("ODD=a\x01z\x1b[31m"));
   fake.Script({InputStep::Idle(2), kEscape});
@@ -233,6 +238,9 @@ TEST_F(FileToolsTest, TheEnvironmentListingIsShownAndRemovedAfterwards) {
   EXPECT_EQ(fake.Text(kPromptRow, kPromptColumn, 21), kEscapePrompt);
   EXPECT_FALSE(Text("C:\\COMSPEC.DOC"));
   EXPECT_TRUE(fake.dos().files.empty());
+  // Marked for removal at exit while it is shown, and no longer afterwards.
+  EXPECT_EQ(marked_while_shown, std::set<std::string>{"C:\\COMSPEC.DOC"});
+  EXPECT_TRUE(fake.dos().removed_on_exit.empty());
 }
 
 TEST_F(FileToolsTest, AListingFileThatIsAlreadyThereIsLeftAlone) {
@@ -250,6 +258,7 @@ TEST_F(FileToolsTest, AListingFileThatIsAlreadyThereIsLeftAlone) {
   tools.ViewEnvironment();
   EXPECT_EQ(fake.messages, std::vector<std::string>{std::string(dos::kFileCreationError)});
   EXPECT_EQ(Names(), std::vector<std::string>{"C:\\COMSPEC.DOC"});
+  EXPECT_TRUE(fake.dos().removed_on_exit.empty());
 }
 
 }  // namespace
