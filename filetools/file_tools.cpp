@@ -59,7 +59,10 @@ void FileTools::EditStartupFile(int16_t& which) {
   if (!text.error.empty()) Message(text.error);
   do {
     editor_.EditorEntry(text.lines, key, action, params);
-    if (key == kAltS) Save(names, text, params.LastLine);
+    if (key == kAltS) {
+      const std::string failure = SaveStartupFile(machine_, files_, names, text, params.LastLine);
+      if (!failure.empty()) Message(failure);
+    }
   } while (key != kEscape);
 
   action = editor::kClose;
@@ -67,28 +70,20 @@ void FileTools::EditStartupFile(int16_t& which) {
   mouse_.MouseHide();
 }
 
-void FileTools::Save(const StartupFile& names, const StartupText& text, int last_line) {
+std::string SaveStartupFile(platform::Machine& machine, FileRoutines& files,
+                            const StartupFile& names, const StartupText& text, int last_line) {
   // A file that was not read whole is never written over with the part that was.
-  if (!text.error.empty()) {
-    Message(text.error);
-    return;
-  }
-  platform::Dos& dos = machine_.dos();
-  if (files_.FileExists(names.file)) {
+  if (!text.error.empty()) return text.error;
+  platform::Dos& dos = machine.dos();
+  if (files.FileExists(names.file)) {
     std::string buffer(kSaveBufferBytes, ' ');
     int16_t progress = 0;
-    const uint16_t failure = files_.CopyFile(names.file, names.backup, buffer, progress);
-    if (failure != 0) {
-      Message(RuntimeMessage(failure));
-      return;
-    }
+    const uint16_t failure = files.CopyFile(names.file, names.backup, buffer, progress);
+    if (failure != 0) return std::string(RuntimeMessage(failure));
   }
   const std::string data = SavedText(text.lines, SaveEnd(text, last_line));
   const platform::TextFileResult temporary = dos.TextOpenTemporary(kFolder);
-  if (!temporary.error.empty()) {
-    Message(temporary.error);
-    return;
-  }
+  if (!temporary.error.empty()) return temporary.error;
   // A save that a signal cuts short leaves the start-up file whole and no half-written copy.
   dos.RemoveOnExit(temporary.name, true);
   std::string error = dos.TextWrite(temporary.handle, data);
@@ -96,9 +91,9 @@ void FileTools::Save(const StartupFile& names, const StartupText& text, int last
   const std::string closed = dos.TextClose(temporary.handle);
   if (error.empty()) error = closed;
   if (error.empty()) error = dos.TextReplace(temporary.name, names.file);
-  if (!error.empty()) files_.DeleteFile(temporary.name);
+  if (!error.empty()) files.DeleteFile(temporary.name);
   dos.RemoveOnExit(temporary.name, false);
-  if (!error.empty()) Message(error);
+  return error;
 }
 
 void FileTools::ViewEnvironment() {

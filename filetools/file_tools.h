@@ -38,6 +38,12 @@ constexpr std::string_view kListingName = "COMSPEC.DOC";
 constexpr std::string_view kDefaultComspec = "\\COMMAND.COM";
 constexpr std::string_view kFolder = "C:\\";
 
+// Saves the text as the start-up file: the backup first when the file is there, then the text
+// through a temporary file beside it that takes its place once written and on the disk. Returns
+// the run-time's message of what failed, empty when saved; on a failure the file is as it was.
+std::string SaveStartupFile(platform::Machine& machine, FileRoutines& files,
+                            const StartupFile& names, const StartupText& text, int last_line);
+
 class FileTools {
  public:
   FileTools(platform::Machine& machine, probes::DisplayAdapter& adapter, ui::Screen& screen,
@@ -59,7 +65,6 @@ class FileTools {
   FileRoutines& files() { return files_; }
 
  private:
-  void Save(const StartupFile& names, const StartupText& text, int last_line);
   void Message(std::string_view text);
 
   platform::Machine& machine_;

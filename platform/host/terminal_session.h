@@ -5,9 +5,9 @@
 // ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, ... and the crash
 // signals), whose handler writes a restore string prepared in advance, resets the terminal
 // settings, removes the files marked for removal at exit (exit_removal.h) and ends the process
-// with the same signal. The restore never waits long for a terminal
-// that has stopped reading. A stop signal from outside (SIGTSTP) puts the terminal back before the
-// process stops; once it continues, Resume takes the terminal over again.
+// with the same signal. The restore never waits long for a terminal that has stopped reading. A
+// stop signal from outside (SIGTSTP) puts the terminal back before the process stops; once it
+// continues, Resume takes the terminal over again.
 #pragma once
 
 #include <functional>
