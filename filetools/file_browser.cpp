@@ -8,6 +8,29 @@ namespace okapi::filetools {
 
 namespace dos = platform::dos;
 
+namespace {
+
+// The line feeds among `size` bytes, eight bytes at a time: a byte of x equal to 10 is a zero
+// byte of x ^ 0x0A..0A, and the zero bytes of a word are counted exactly by setting the top bit of
+// every byte that is not zero.
+int64_t CountLineFeeds(const uint8_t* bytes, size_t size) {
+  constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  int64_t count = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, 8);
+    const uint64_t x = word ^ kFeeds;
+    const uint64_t nonzero = ((x & kLow7) + kLow7) | x;
+    count += __builtin_popcountll(~nonzero & ~kLow7);
+  }
+  for (; i < size; ++i) count += bytes[i] == '\n';
+  return count;
+}
+
+}  // namespace
+
 int32_t ViewLine(const BrowseParams& p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p.ViewLineHigh) << 16 | p.ViewLineLow);
 }
@@ -139,7 +162,7 @@ void BrowseView::DownToLastLine() {
     const size_t limit = Limit();
     const uint8_t* from = buf_.data() + rel;
     const size_t size = limit - static_cast<size_t>(rel);
-    const auto feeds = std::count(from, from + size, '\n');
+    const int64_t feeds = CountLineFeeds(from, size);
     if (feeds > 0) {
       count += feeds;
       last_feed =

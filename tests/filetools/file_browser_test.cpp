@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,32 @@ TEST_F(BrowseViewTest, LinesLongerThanHalfTheBufferKeepTheTopLineInside) {
   EXPECT_EQ(v.Format(), shown);
   v.Command(key::kUp);
   EXPECT_EQ(v.Format()[0], Row("first", 20));
+}
+
+// End counts the lines in bulk; it must land where Down, one line at a time, does, whatever the
+// bytes around the line feeds.
+TEST_F(BrowseViewTest, EndLandsWhereDownOneLineAtATimeDoes) {
+  std::mt19937 random(7);
+  const uint8_t odd_bytes[] = {'\n', 0x8A, 0x0B, 0x09, 0xFF, 0x00, '\r', 'a'};
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += static_cast<char>(odd_bytes[random() % 8]);
+  for (const std::string ending : {"", "\n", "tail"}) {
+    BrowseView& stepped = Open(text + ending, 3, 80);
+    int32_t line = 0;
+    while (!stepped.at_end()) {
+      stepped.Command(key::kDown);
+      line = stepped.view_line();
+    }
+    const uint64_t top = stepped.top();
+    BrowseView& ended = Open(text + ending, 3, 80);
+    ended.Command(key::kEnd);
+    EXPECT_EQ(ended.view_line() - 1, line) << "ending \"" << ending << "\"";
+    // One line up from there (the end no longer counts as in view), then down to the last line.
+    ended.Command(key::kUp);
+    ended.Command(key::kDown);
+    ended.Command(key::kDown);
+    EXPECT_EQ(ended.top(), top) << "ending \"" << ending << "\"";
+  }
 }
 
 TEST_F(BrowseViewTest, AFileWithoutLineFeedsIsOneLine) {
