@@ -62,8 +62,6 @@ class FileTools {
   // Lists the environment through the command processor and shows it until Escape.
   void ViewEnvironment();
 
-  FileRoutines& files() { return files_; }
-
  private:
   void Message(std::string_view text);
 

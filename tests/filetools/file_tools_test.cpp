@@ -222,6 +222,21 @@ TEST_F(FileToolsTest, AFileThatCannotBeReadWholeIsShownButNeverWrittenOver) {
   EXPECT_FALSE(Text("C:\\CONFIG.BAK"));
 }
 
+// A text longer than the editor's line numbers reach is refused whole: nothing of it is shown,
+// and saving says why instead of writing a part of it back.
+TEST_F(FileToolsTest, AFileTooLongForTheEditorIsNeverCutShort) {
+  std::string huge;
+  for (int i = 0; i < 17000; ++i) huge += "REM\r\n";
+  Put("C:\\CONFIG.SYS", huge);
+  const StartupText text = LoadStartupText(fake.dos(), "C:\\CONFIG.SYS");
+  EXPECT_EQ(text.error, kOutOfMemory);
+  EXPECT_EQ(text.NextSlot, 1);
+  Edit(2, {InputStep::Key('k'), kPause, kAltS, kPause, InputStep::Key('k'), kPause, kEscape});
+  EXPECT_EQ(fake.messages, std::vector<std::string>{std::string(kOutOfMemory)});
+  EXPECT_EQ(Text("C:\\CONFIG.SYS"), huge);
+  EXPECT_FALSE(Text("C:\\CONFIG.BAK"));
+}
+
 TEST_F(FileToolsTest, TheEnvironmentListingIsShownAndRemovedAfterwards) {
   std::set<std::string> marked_while_shown;
   fake.watch = [&](WatchedMachine& m) {
