@@ -197,7 +197,8 @@ DosRegs FakeDos::Write(uint16_t bx_handle, std::span<const uint8_t> data) {
         std::min(space.free_clusters, (grown + space.cluster_bytes - 1) / space.cluster_bytes);
     file->contents.resize(open.position + count);
   }
-  std::memcpy(file->contents.data() + open.position, data.data(), count);
+  // Nothing to copy on a full disk (the contents may still be empty, with no storage at all).
+  if (count > 0) std::memcpy(file->contents.data() + open.position, data.data(), count);
   open.position += static_cast<uint32_t>(count);
   return {.ax = static_cast<uint16_t>(count)};
 }
