@@ -352,16 +352,42 @@ TextLineResult Dos::TextReadLine(uint16_t handle) {
 std::string Dos::TextWriteLine(uint16_t handle, std::string_view line) {
   std::string data(line);
   data += "\r\n";
-  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
-  const DosRegs regs = RuntimeCall([&] { return Write(handle, {bytes, data.size()}); });
-  std::string error = RuntimeError(regs);
-  if (error.empty() && regs.ax < data.size()) return std::string(dos::kTextDiskFull);
-  return error;
+  return TextWrite(handle, data);
+}
+
+std::string Dos::TextWrite(uint16_t handle, std::string_view text) {
+  constexpr size_t kPiece = 0x8000;  // 40h moves at most FFFFh bytes at a time
+  while (!text.empty()) {
+    const size_t size = std::min(text.size(), kPiece);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const DosRegs regs = RuntimeCall([&] { return Write(handle, {bytes, size}); });
+    std::string error = RuntimeError(regs);
+    if (!error.empty()) return error;
+    if (regs.ax < size) return std::string(dos::kTextDiskFull);
+    text.remove_prefix(size);
+  }
+  return {};
 }
 
 std::string Dos::TextClose(uint16_t handle) {
   text_inputs_.erase(handle);
   return RuntimeError(RuntimeCall([&] { return Close(handle); }));
+}
+
+TextFileResult Dos::TextOpenTemporary(std::string_view folder) {
+  const DosTempRegs regs = RuntimeCall([&] { return CreateTemporary(folder); });
+  std::string error = RuntimeError({.carry = regs.carry, .ax = regs.ax});
+  if (!error.empty()) return {.error = std::move(error)};
+  text_inputs_.erase(regs.ax);
+  return {.handle = regs.ax, .name = regs.name};
+}
+
+std::string Dos::TextCommit(uint16_t handle) {
+  return RuntimeError(RuntimeCall([&] { return Commit(handle); }));
+}
+
+std::string Dos::TextReplace(std::string_view source, std::string_view target) {
+  return RuntimeError(RuntimeCall([&] { return Replace(source, target); }));
 }
 
 }  // namespace okapi::platform

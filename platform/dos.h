@@ -176,6 +176,12 @@ struct DosBreakRegs {  // 3300h
   uint8_t dl_state = 0;
 };
 
+struct DosTempRegs {  // 5Ah: the handle in AX and the whole name of the new file
+  bool carry = false;
+  uint16_t ax = 0;
+  std::string name{};
+};
+
 struct DosExecRegs {  // 4B00h, and what the program wrote on the screen
   bool carry = false;
   uint16_t ax = 0;
@@ -201,6 +207,7 @@ struct DriveKind {
 struct TextFileResult {
   uint16_t handle = 0;
   std::string error{};
+  std::string name{};  // the name made for a temporary file
 };
 struct TextLineResult {
   std::string line{};
@@ -242,6 +249,18 @@ class Dos {
   DosRegs FindFirst(std::string_view pattern, uint16_t cx_attributes);
   virtual DosFileTimeRegs GetFileTime(uint16_t bx_handle) = 0;                              // 5700h
   virtual DosRegs SetFileTime(uint16_t bx_handle, uint16_t cx_time, uint16_t dx_date) = 0;  // 5701h
+  // 5Ah: creates a file under a name no entry of the folder ("C:\") has yet, readable by its
+  // owner alone, and gives back its handle and whole name.
+  virtual DosTempRegs CreateTemporary(std::string_view folder) = 0;
+  virtual DosRegs Commit(uint16_t bx_handle) = 0;  // 68h: the file's data onto the disk
+  // Puts a complete file in the place of another in one step: what 56h (rename) does when the
+  // target does not exist, except that an existing target is replaced at once instead of being
+  // deleted first, so there is no moment without either. The file takes the permissions of the
+  // one it replaces. A read-only target or one that is not a plain file is refused.
+  virtual DosRegs Replace(std::string_view source, std::string_view target) = 0;
+  // Marks a file (`remove` true) that is to be removed on every way the program ends, a signal
+  // included, or takes the mark off again: a temporary file that must not outlive its use.
+  virtual void RemoveOnExit(std::string_view name, bool remove) = 0;
 
   void FlushTypeAhead(uint8_t al_function);                                  // 0Ch
   DosBreakRegs GetBreakState() { return {break_state_}; }                    // 3300h
@@ -263,7 +282,13 @@ class Dos {
   bool TextAtEnd(uint16_t handle);
   TextLineResult TextReadLine(uint16_t handle);  // a line ends at CR LF, CR or LF
   std::string TextWriteLine(uint16_t handle, std::string_view line);
+  std::string TextWrite(uint16_t handle, std::string_view text);  // any length, as it stands
   std::string TextClose(uint16_t handle);
+  // A new temporary file in a folder (name in the result), its data onto the disk, and the
+  // replacement of a file by another (see Replace).
+  TextFileResult TextOpenTemporary(std::string_view folder);
+  std::string TextCommit(uint16_t handle);
+  std::string TextReplace(std::string_view source, std::string_view target);
 
  protected:
   // A found name's record, as find first reports it.

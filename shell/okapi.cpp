@@ -23,6 +23,8 @@ constexpr int16_t kEquipmentMenu = 0;
 constexpr int16_t kMemoryReport = 1;
 constexpr int16_t kDriveReport = 2;
 constexpr int16_t kPortsReport = 3;
+constexpr int16_t kFilesMenu = 1;
+constexpr int16_t kViewComspec = 3;
 constexpr int16_t kQuitMenu = 2;
 constexpr int16_t kQuitToDos = 1;
 const ui::KeyString kEscape = "\x1b";
@@ -57,8 +59,9 @@ Okapi::Okapi(platform::Machine& machine)
       menu_bar_(machine, screen_, mouse_, console_),
       menu_text_(kMaxItem, kMaxMenu),
       menu_flags_(kMaxItem, kMaxMenu),
-      guard_(machine),
-      memory_probes_(machine) {}
+      dos_guard_(machine),
+      memory_probes_(machine),
+      file_tools_(machine, adapter_, screen_, mouse_, console_, dos_guard_) {}
 
 Outcome Okapi::Run() {
   if (!console_.SelectRows25()) return {1, "Illegal function call"};
@@ -136,6 +139,10 @@ int Okapi::MainMenuLoop() {
 }
 
 bool Okapi::Dispatch(int16_t menu) {
+  if (menu == kFilesMenu) {
+    RunFileTool();
+    return false;
+  }
   if (menu == kQuitMenu && ChoiceNumber == kQuitToDos) {
     RestoreMainScreen();
     console_.Color(7, 0);
@@ -155,7 +162,7 @@ bool Okapi::Dispatch(int16_t menu) {
 }
 
 void Okapi::ShowReport(int16_t choice) {
-  reports::ReportProbes probes{machine_, guard_, adapter_, memory_probes_};
+  reports::ReportProbes probes{machine_, dos_guard_, adapter_, memory_probes_};
   const reports::ReportOutput out = [this](std::string_view text, int16_t row, int16_t col,
                                            int16_t attr) { screen_.PrintAt(text, row, col, attr); };
   switch (choice) {
@@ -169,6 +176,20 @@ void Okapi::ShowReport(int16_t choice) {
       reports::ShowPortsReport(reports::ReadPortsReport(probes), out);
       break;
   }
+}
+
+void Okapi::RunFileTool() {
+  RestoreMainScreen();
+  mouse_.MouseHide();
+  if (ChoiceNumber == kViewComspec) {
+    file_tools_.ViewEnvironment();
+  } else {
+    file_tools_.EditStartupFile(ChoiceNumber);
+  }
+  console_.HideCursor();
+  mouse_.MouseMoveTo(1, 1);
+  mouse_.MouseShow();
+  RestoreMainScreen();
 }
 
 }  // namespace okapi::shell

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "filetools/file_tools.h"
 #include "platform/machine.h"
 #include "probes/display_adapter.h"
 #include "probes/dos_guard.h"
@@ -49,6 +50,9 @@ class Okapi {
   // Draws the Equipment report of item `choice` (1 Memory, 2 CPU, 3 Printers) over the restored
   // start-up screen, with the figures asked afresh.
   void ShowReport(int16_t choice);
+  // Files: the start-up file editor or the environment listing, from and back to the start-up
+  // screen.
+  void RunFileTool();
 
   platform::Machine& machine_;
   probes::DisplayAdapter adapter_;
@@ -58,10 +62,11 @@ class Okapi {
   ui::MenuBar menu_bar_;
   ui::MenuText menu_text_;
   ui::MenuFlags menu_flags_;
-  probes::DosGuard guard_;
+  probes::DosGuard dos_guard_;  // the one guard of the machine, for probes and file tools
   probes::MemoryProbes memory_probes_;
   // The XMS driver's figures, read once at start-up; empty without a driver.
   reports::XmsTexts xms_texts_;
+  filetools::FileTools file_tools_;
   std::vector<int16_t> MainScreenBuffer;
   int16_t ChoiceNumber = 0;
 };

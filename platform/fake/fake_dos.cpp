@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -197,7 +198,8 @@ DosRegs FakeDos::Write(uint16_t bx_handle, std::span<const uint8_t> data) {
         std::min(space.free_clusters, (grown + space.cluster_bytes - 1) / space.cluster_bytes);
     file->contents.resize(open.position + count);
   }
-  std::memcpy(file->contents.data() + open.position, data.data(), count);
+  // Nothing to copy on a full disk (the contents may still be empty, with no storage at all).
+  if (count > 0) std::memcpy(file->contents.data() + open.position, data.data(), count);
   open.position += static_cast<uint32_t>(count);
   return {.ax = static_cast<uint16_t>(count)};
 }
@@ -243,6 +245,58 @@ DosRegs FakeDos::SetFileTime(uint16_t bx_handle, uint16_t cx_time, uint16_t dx_d
   file->time = cx_time;
   file->date = dx_date;
   return {};
+}
+
+DosTempRegs FakeDos::CreateTemporary(std::string_view folder) {
+  std::string prefix(folder);
+  if (prefix.empty() || (prefix.back() != '\\' && prefix.back() != ':')) prefix += '\\';
+  for (;;) {
+    char name[16];
+    std::snprintf(name, sizeof name, "OKAPI%03d.TMP", temporary_count_++ % 1000);
+    const std::string whole = prefix + name;
+    const auto key = Key(whole);
+    if (const auto* error = std::get_if<uint16_t>(&key)) return {.carry = true, .ax = *error};
+    if (files.contains(std::get<std::string>(key))) continue;
+    const DosRegs regs = CreateFile(whole, 0, true);
+    return {.carry = regs.carry, .ax = regs.ax, .name = regs.carry ? std::string() : whole};
+  }
+}
+
+DosRegs FakeDos::Commit(uint16_t bx_handle) {
+  if (!handles_.contains(bx_handle)) return Error(dos::kInvalidHandle);
+  ++commits;
+  return {};
+}
+
+DosRegs FakeDos::Replace(std::string_view source, std::string_view target) {
+  const auto from = Key(source);
+  if (const auto* error = std::get_if<uint16_t>(&from)) return Error(*error);
+  const auto to = Key(target);
+  if (const auto* error = std::get_if<uint16_t>(&to)) return Error(*error);
+  const auto it = files.find(std::get<std::string>(from));
+  if (it == files.end()) return Error(dos::kFileNotFound);
+  FakeFile moved = it->second;
+  if (const auto old = files.find(std::get<std::string>(to)); old != files.end()) {
+    if (old->second.attributes & (dos::kReadOnly | dos::kDirectory))
+      return Error(dos::kAccessDenied);
+    moved.attributes = old->second.attributes;
+    moved.owner_only = old->second.owner_only;
+  } else {
+    moved.owner_only = false;
+  }
+  files.erase(it);
+  files[std::get<std::string>(to)] = std::move(moved);
+  return {};
+}
+
+void FakeDos::RemoveOnExit(std::string_view name, bool remove) {
+  const auto key = Key(name);
+  if (!std::holds_alternative<std::string>(key)) return;
+  if (remove) {
+    removed_on_exit.insert(std::get<std::string>(key));
+  } else {
+    removed_on_exit.erase(std::get<std::string>(key));
+  }
 }
 
 std::variant<std::vector<Dos::FoundFile>, uint16_t> FakeDos::Find(std::string_view pattern) {

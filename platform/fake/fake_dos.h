@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ class FakeDos : public Dos {
   std::optional<int> transfers_before_critical;
   uint16_t critical_code = dos::kGeneralFailure;
   int open_handles() const { return static_cast<int>(handles_.size()); }
+  int commits = 0;  // files committed (68h)
 
   DosDriveRegs GetCurrentDrive() override { return {current_drive}; }
   DosDirectoryRegs GetCurrentDirectory(uint8_t dl_drive) override;
@@ -59,6 +61,11 @@ class FakeDos : public Dos {
   DosSeekRegs Seek(uint16_t bx_handle, uint8_t al_origin, int32_t cx_dx_offset) override;
   DosFileTimeRegs GetFileTime(uint16_t bx_handle) override;
   DosRegs SetFileTime(uint16_t bx_handle, uint16_t cx_time, uint16_t dx_date) override;
+  DosTempRegs CreateTemporary(std::string_view folder) override;
+  DosRegs Commit(uint16_t bx_handle) override;
+  DosRegs Replace(std::string_view source, std::string_view target) override;
+  void RemoveOnExit(std::string_view name, bool remove) override;
+  std::set<std::string> removed_on_exit;  // the files marked now, by key
   std::vector<std::string> Environment() override { return environment; }
 
  protected:
@@ -85,6 +92,7 @@ class FakeDos : public Dos {
   FakeFile* FileOf(const OpenFile& file);
 
   std::map<uint16_t, OpenFile> handles_;
+  int temporary_count_ = 0;
 };
 
 }  // namespace okapi::platform

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
+
+#include "platform/host/exit_removal.h"
 
 extern char** environ;
 
@@ -353,6 +356,94 @@ DosRegs HostDos::SetFileTime(uint16_t bx_handle, uint16_t cx_time, uint16_t dx_d
   const timespec times[2] = {{0, UTIME_OMIT}, {*it->second.stamp, 0}};
   futimens(it->second.fd, times);
   return {};
+}
+
+DosTempRegs HostDos::CreateTemporary(std::string_view folder) {
+  const auto mapped = Map(folder);
+  if (const auto* error = std::get_if<uint16_t>(&mapped)) return {.carry = true, .ax = *error};
+  const HostPath& where = std::get<HostPath>(mapped);
+  struct stat st {};
+  if (!where.exists || stat(where.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return {.carry = true, .ax = dos::kPathNotFound};
+  }
+  std::string prefix(folder);
+  if (prefix.empty() || (prefix.back() != '\\' && prefix.back() != ':')) prefix += '\\';
+  constexpr int kTries = 64;
+  DosRegs regs{.carry = true, .ax = dos::kAccessDenied};
+  for (int i = 0; i < kTries; ++i) {
+    // Eight hex digits, as DOS makes them: the process and a count, so names rarely meet.
+    char name[16];
+    const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + temporary_count_++;
+    std::snprintf(name, sizeof name, "%08X.TMP", seed);
+    if (Lookup(where.path, name)) continue;
+    regs = OpenHost({where.path + "/" + name, false}, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600,
+                    dos::kOpenReadWrite);
+    if (!regs.carry) return {.ax = regs.ax, .name = prefix + name};
+    if (regs.ax != dos::kAccessDenied) break;
+  }
+  return {.carry = true, .ax = regs.ax};
+}
+
+DosRegs HostDos::Commit(uint16_t bx_handle) {
+  const auto it = handles_.find(bx_handle);
+  if (it == handles_.end()) return Error(dos::kInvalidHandle);
+  if (fsync(it->second.fd) != 0 && errno != EINVAL) {
+    const DosRegs regs = HostError(errno, true);
+    if (regs.carry) return regs;
+  }
+  return {};
+}
+
+DosRegs HostDos::Replace(std::string_view source, std::string_view target) {
+  const auto from = Map(source);
+  if (const auto* error = std::get_if<uint16_t>(&from)) return Error(*error);
+  const auto to = Map(target);
+  if (const auto* error = std::get_if<uint16_t>(&to)) return Error(*error);
+  const HostPath& old_path = std::get<HostPath>(from);
+  const HostPath& new_path = std::get<HostPath>(to);
+  struct stat st {};
+  if (!old_path.exists || lstat(old_path.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return Error(dos::kFileNotFound);
+  }
+  mode_t mode = 0;
+  if (new_path.exists) {
+    struct stat old {};
+    if (lstat(new_path.path.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || ReadOnly(old)) {
+      return Error(dos::kAccessDenied);
+    }
+    mode = old.st_mode & 07777;
+    // Keeps the owner and group where the user may; a file of someone else's stays ours.
+    if (lchown(old_path.path.c_str(), old.st_uid, old.st_gid) != 0) mode &= 0777;
+  } else {
+    mode = umask(0);
+    umask(mode);
+    mode = 0666 & ~mode;
+  }
+  if (chmod(old_path.path.c_str(), mode) != 0 ||
+      rename(old_path.path.c_str(), new_path.path.c_str()) != 0) {
+    const DosRegs regs = HostError(errno, true);
+    return regs.carry ? regs : Error(dos::kFailedCriticalError);
+  }
+  // The new entry of the folder onto the disk as well.
+  const size_t cut = new_path.path.rfind('/');
+  const int folder = open(cut == std::string::npos ? "." : new_path.path.substr(0, cut).c_str(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+  return {};
+}
+
+void HostDos::RemoveOnExit(std::string_view name, bool remove) {
+  const auto mapped = Map(name);
+  if (!std::holds_alternative<HostPath>(mapped)) return;
+  const std::string& path = std::get<HostPath>(mapped).path;
+  if (remove) {
+    AddExitRemoval(path);
+  } else {
+    DropExitRemoval(path);
+  }
 }
 
 std::variant<std::vector<Dos::FoundFile>, uint16_t> HostDos::Find(std::string_view pattern) {

@@ -40,6 +40,10 @@ class HostDos : public Dos {
   DosSeekRegs Seek(uint16_t bx_handle, uint8_t al_origin, int32_t cx_dx_offset) override;
   DosFileTimeRegs GetFileTime(uint16_t bx_handle) override;
   DosRegs SetFileTime(uint16_t bx_handle, uint16_t cx_time, uint16_t dx_date) override;
+  DosTempRegs CreateTemporary(std::string_view folder) override;
+  DosRegs Commit(uint16_t bx_handle) override;
+  DosRegs Replace(std::string_view source, std::string_view target) override;
+  void RemoveOnExit(std::string_view name, bool remove) override;
   std::vector<std::string> Environment() override;
 
  protected:
@@ -68,6 +72,7 @@ class HostDos : public Dos {
 
   HostDosSetup setup_;
   std::map<uint16_t, OpenFile> handles_;
+  unsigned temporary_count_ = 0;
 };
 
 }  // namespace okapi::platform::host

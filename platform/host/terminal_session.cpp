@@ -14,6 +14,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "platform/host/exit_removal.h"
+
 namespace okapi::platform::host {
 
 namespace {
@@ -143,6 +145,7 @@ void RestoreTerminalNow() {
 
 void OnEndingSignal(int sig) {
   RestoreTerminalNow();
+  RemoveExitFiles();
   // Whatever handled the signal before (the default action, ending the process, or a
   // sanitizer's report) takes it once this handler returns: a raised signal is blocked until
   // then, a fault happens again.

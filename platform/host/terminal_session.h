@@ -4,9 +4,10 @@
 // back on every way out: Restore or the destructor, exit(), and every signal whose default action
 // ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, ... and the crash
 // signals), whose handler writes a restore string prepared in advance, resets the terminal
-// settings and ends the process with the same signal. The restore never waits long for a terminal
-// that has stopped reading. A stop signal from outside (SIGTSTP) puts the terminal back before the
-// process stops; once it continues, Resume takes the terminal over again.
+// settings, removes the files marked for removal at exit (exit_removal.h) and ends the process
+// with the same signal. The restore never waits long for a terminal that has stopped reading. A
+// stop signal from outside (SIGTSTP) puts the terminal back before the process stops; once it
+// continues, Resume takes the terminal over again.
 #pragma once
 
 #include <functional>

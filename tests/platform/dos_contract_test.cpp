@@ -389,6 +389,33 @@ TYPED_TEST(DosContractTest, TextFilesGiveTheRunTimesMessages) {
   EXPECT_EQ(this->side.FileText("LOCKED.SYS"), "keep");
 }
 
+TYPED_TEST(DosContractTest, ATemporaryFileTakesTheWholePlaceOfAnother) {
+  this->side.PutFile("AUTOEXEC.BAT", "old\r\n");
+  this->side.PutFile("LOCKED.SYS", "keep", true);
+  Dos& dos = this->side.dos();
+  const TextFileResult first = dos.TextOpenTemporary("C:\\");
+  const TextFileResult second = dos.TextOpenTemporary("C:\\");
+  ASSERT_EQ(first.error, "");
+  ASSERT_EQ(second.error, "");
+  EXPECT_TRUE(first.name.starts_with("C:\\"));
+  EXPECT_NE(first.name, second.name);
+  EXPECT_EQ(dos.TextWrite(first.handle, "new\r\n"), "");
+  EXPECT_EQ(dos.TextCommit(first.handle), "");
+  EXPECT_EQ(dos.TextClose(first.handle), "");
+  EXPECT_EQ(dos.TextReplace(first.name, "autoexec.bat"), "");
+  EXPECT_EQ(this->side.FileText("AUTOEXEC.BAT"), "new\r\n");
+  EXPECT_TRUE(dos.Open(first.name, dos::kOpenRead).carry);
+
+  // A read-only file is not replaced; a name that is not there yet is simply taken.
+  EXPECT_EQ(dos.TextClose(second.handle), "");
+  EXPECT_EQ(dos.TextReplace(second.name, "LOCKED.SYS"), dos::kTextPermissionDenied);
+  EXPECT_EQ(this->side.FileText("LOCKED.SYS"), "keep");
+  EXPECT_EQ(dos.TextReplace(second.name, "NEW.SYS"), "");
+  EXPECT_EQ(this->side.FileText("NEW.SYS"), "");
+  EXPECT_EQ(dos.TextReplace("GONE.TMP", "NEW.SYS"), dos::kTextFileNotFound);
+  EXPECT_EQ(dos.TextOpenTemporary("C:\\NODIR").error, dos::kTextPathNotFound);
+}
+
 TYPED_TEST(DosContractTest, CommandProcessorListsTheEnvironmentWithSet) {
   Dos& dos = this->side.dos();
   EXPECT_EQ(dos.GetEnvironment("comspec"), "C:\\COMMAND.COM");
@@ -478,6 +505,32 @@ TEST(HostDosTest, TheCommandProcessorsFileIsTheOwnersAloneAndNeverALink) {
   struct stat st {};
   ASSERT_EQ(stat((side.outside() / "C" / "COMSPEC.DOC").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(HostDosTest, AReplacedFileKeepsItsPermissionsAndANewOneGetsTheUsualOnes) {
+  HostSide side;
+  const auto folder = side.outside() / "C";
+  side.PutFile("autoexec.bat", "old");
+  chmod((folder / "autoexec.bat").c_str(), 0750);
+  Dos& dos = side.dos();
+  TextFileResult temporary = dos.TextOpenTemporary("C:\\");
+  ASSERT_EQ(temporary.error, "");
+  struct stat st {};
+  ASSERT_EQ(stat((folder / temporary.name.substr(3)).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // nobody else reads it meanwhile
+  dos.TextClose(temporary.handle);
+  ASSERT_EQ(dos.TextReplace(temporary.name, "AUTOEXEC.BAT"), "");
+  ASSERT_EQ(stat((folder / "autoexec.bat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u);
+  EXPECT_FALSE(std::filesystem::exists(folder / "AUTOEXEC.BAT"));  // the existing name is kept
+
+  const mode_t mask = umask(022);
+  temporary = dos.TextOpenTemporary("C:\\");
+  dos.TextClose(temporary.handle);
+  ASSERT_EQ(dos.TextReplace(temporary.name, "CONFIG.SYS"), "");
+  umask(mask);
+  ASSERT_EQ(stat((folder / "CONFIG.SYS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST(HostDosTest, NamesDoNotReachFilesBesideTheFolder) {

@@ -125,6 +125,33 @@ TEST_F(OkapiTest, QuitNoChangesNothingAndTheMenuRemembersTheEntry) {
   EXPECT_EQ(program.MainMenuLoop(), 0);
 }
 
+// Files > Edit AUTOEXEC.BAT and Files > View COMSPEC run from the start-up screen and bring it
+// back afterwards, with the text cursor hidden.
+TEST_F(OkapiTest, FileToolsReturnToTheStartUpScreen) {
+  const auto start_screen_back = [&] {
+    for (int row = 2; row <= 24; ++row) EXPECT_EQ(machine.RowText(row), std::string(80, ' '));
+    EXPECT_EQ(machine.Text(25, 2, 17), "Okapi Version 5.0");
+    EXPECT_NE(machine.video.GetCursor(0).ch_start & 0x20, 0);
+    EXPECT_TRUE(machine.mouse.Pointer().visible);
+  };
+  machine.dos().files["C:\\AUTOEXEC.BAT"] = {.contents = {'R', 'E', 'M', '\r', '\n'}};
+  // Escape opens Quit, Left moves to Files on its first entry, Enter runs it.
+  machine.Script({InputStep::Key(27, 1), InputStep::Idle(5), InputStep::Key(0, 75),
+                  InputStep::Idle(5), InputStep::Key(13, 28), InputStep::Idle(5),
+                  InputStep::Key(27, 1), InputStep::Idle(50)});
+  EXPECT_THROW(program.Run(), platform::ScriptExhausted);
+  start_screen_back();
+  EXPECT_FALSE(machine.dos().files.contains("C:\\AUTOEXEC.BAK"));
+
+  machine.Script({InputStep::Key(27, 1), InputStep::Idle(5), InputStep::Key(0, 75),
+                  InputStep::Idle(5), InputStep::Key(0, 80), InputStep::Idle(5),
+                  InputStep::Key(0, 80), InputStep::Idle(5), InputStep::Key(13, 28),
+                  InputStep::Idle(5), InputStep::Key(27, 1), InputStep::Idle(50)});
+  EXPECT_THROW(program.MainMenuLoop(), platform::ScriptExhausted);
+  start_screen_back();
+  EXPECT_EQ(machine.dos().files.size(), 1u);  // the listing is gone again
+}
+
 TEST_F(OkapiTest, EscapeInsideThePullDownChoosesNothing) {
   // Escape opens Quit with DOS highlighted; a second Escape closes it without quitting.
   machine.Script(

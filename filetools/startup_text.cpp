@@ -1,0 +1,80 @@
+#include "filetools/startup_text.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace okapi::filetools {
+
+namespace dos = platform::dos;
+
+StartupText LoadStartupText(platform::Dos& dos, std::string_view name) {
+  StartupText text;
+  std::vector<std::string> read;
+  const platform::TextFileResult file = dos.TextOpenRead(name);
+  if (file.error == dos::kTextFileNotFound) {
+    text.missing = true;
+  } else if (!file.error.empty()) {
+    text.error = file.error;
+  } else {
+    while (!dos.TextAtEnd(file.handle)) {
+      platform::TextLineResult line = dos.TextReadLine(file.handle);
+      if (!line.error.empty()) {
+        text.error = line.error;
+        break;
+      }
+      read.push_back(std::move(line.line));
+    }
+    dos.TextClose(file.handle);
+  }
+  const size_t count = read.size();
+  if (count > static_cast<size_t>(kLargestArrayTop) / 2) {
+    text.error = kOutOfMemory;
+    read.clear();
+  }
+  // The file's empty lines at its end: m of them are 2m empty elements after the last line that
+  // is not empty (2m - 1 of them lie inside the loaded text, the separator after it completes the
+  // run).
+  const auto last = std::find_if(read.rbegin(), read.rend(),
+                                 [](const std::string& line) { return !line.empty(); });
+  text.trailing = static_cast<int16_t>(2 * (last - read.rbegin()));
+  const int top = std::clamp(static_cast<int>(2 * read.size()) + kEditingRoom, kStandardArrayTop,
+                             kLargestArrayTop);
+  text.lines.assign(static_cast<size_t>(top) + 1, std::string());
+  for (std::string& line : read) {
+    text.lines[static_cast<size_t>(text.NextSlot)] = std::move(line);
+    text.NextSlot = static_cast<int16_t>(text.NextSlot + 2);
+  }
+  return text;
+}
+
+int SaveEnd(const StartupText& text, int last_line) {
+  const int top = static_cast<int>(text.lines.size()) - 1;
+  return std::min(top, last_line + text.trailing);
+}
+
+std::string SavedText(const editor::LineArray& lines, int last) {
+  std::string out;
+  size_t bytes = 0;
+  for (int i = 1; i <= last && static_cast<size_t>(i) < lines.size(); ++i)
+    bytes += lines[i].size() + 2;
+  out.reserve(bytes);
+  int empty_run = 0;
+  const auto empty_lines = [&] {
+    for (int k = 0; k < empty_run / 2; ++k) out += "\r\n";
+    empty_run = 0;
+  };
+  for (int i = 1; i <= last && static_cast<size_t>(i) < lines.size(); ++i) {
+    const std::string& line = lines[static_cast<size_t>(i)];
+    if (line.empty()) {
+      ++empty_run;
+      continue;
+    }
+    empty_lines();
+    out += line;
+    out += "\r\n";
+  }
+  empty_lines();
+  return out;
+}
+
+}  // namespace okapi::filetools

@@ -1,0 +1,203 @@
+// The file tools in the real program: editing AUTOEXEC.BAT in a folder of its own as drive C: and
+// saving it, and the environment listing shown and removed again.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/okapi_session.h"
+
+namespace okapi::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder that the program runs in (its drive C:), removed afterwards.
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "okapi-e2e-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~Folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+  void Put(const std::string& name, const std::string& text) const {
+    std::ofstream(path_ / name, std::ios::binary) << text;
+  }
+  std::optional<std::string> Read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  fs::path path_;
+};
+
+// Okapi started in `folder` with only the environment given (and TERM).
+PtyOptions InFolder(const Folder& folder, std::vector<std::string> environment = {}) {
+  PtyOptions options = OkapiOptions();
+  options.argv = {"/usr/bin/env", "-i", "-C", folder.path().string(), "TERM=" + options.term};
+  for (std::string& variable : environment) options.argv.push_back(std::move(variable));
+  options.argv.push_back(OKAPI_BINARY);
+  return options;
+}
+
+bool Eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
+}
+
+void ChooseFilesEntry(PtyTerminal& t, int entry) {
+  t.SendAlt('f');
+  ASSERT_TRUE(WaitForHighlight(t, kFilesMenu, 1));
+  for (int k = 1; k < entry; ++k) {
+    t.SendKey(Key::kDown);
+    ASSERT_TRUE(WaitForHighlight(t, kFilesMenu, k + 1));
+  }
+  t.SendKey(Key::kEnter);
+}
+
+TEST(FileToolsE2e, EditingAutoexecAndSavingWritesTheFileAndItsBackup) {
+  Folder folder;
+  const std::string original = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
+  folder.Put("autoexec.bat", original);  // found whatever its case
+  chmod((folder.path() / "autoexec.bat").c_str(), 0640);
+  PtyTerminal t(InFolder(folder));
+  ASSERT_TRUE(WaitForStartScreen(t));
+  ChooseFilesEntry(t, 1);
+  ASSERT_TRUE(t.WaitForText(2, 2, "@ECHO OFF", kStepTimeout)) << t.ScreenDump();
+  EXPECT_TRUE(t.WaitForText(4, 2, "PATH C:\\DOS", kStepTimeout)) << t.ScreenDump();
+  EXPECT_TRUE(t.WaitForText(25, 1, " ESC - Quit    F1 - Help    ALT+S - Save", kStepTimeout));
+
+  t.SendText("REM ");
+  ASSERT_TRUE(t.WaitForText(2, 2, "REM @ECHO OFF", kStepTimeout)) << t.ScreenDump();
+  t.SendAlt('s');
+  const std::string saved = "REM @ECHO OFF\r\nPATH C:\\DOS\r\n";
+  ASSERT_TRUE(Eventually([&] { return folder.Read("autoexec.bat") == saved; }))
+      << folder.Read("autoexec.bat").value_or("(none)");
+  EXPECT_TRUE(Eventually([&] { return folder.Read("AUTOEXEC.BAK") == original; }));
+  struct stat st {};
+  ASSERT_EQ(stat((folder.path() / "autoexec.bat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"AUTOEXEC.BAK", "autoexec.bat"}));
+
+  t.SendKey(Key::kEscape);
+  ASSERT_TRUE(t.WaitFor(
+      [](const PtyTerminal& p) { return p.RowText(2).find_first_not_of(' ') == std::string::npos; },
+      kStepTimeout))
+      << t.ScreenDump();
+  EXPECT_TRUE(StartScreenShown(t));
+  EXPECT_TRUE(t.Running());
+}
+
+TEST(FileToolsE2e, TheEnvironmentListingShowsTheVariablesAndIsRemovedAfterwards) {
+  Folder folder;
+  PtyTerminal t(InFolder(folder, {"OKAPI_E2E_MARK=seen in the listing", "OKAPI_E2E_ODD=a\x01z"}));
+  ASSERT_TRUE(WaitForStartScreen(t));
+  ChooseFilesEntry(t, 3);
+  ASSERT_TRUE(t.WaitForText(25, 25, "Press Escape to quit", kStepTimeout)) << t.ScreenDump();
+  const auto row_with = [](const PtyTerminal& p, const std::string& text) {
+    for (int row = 2; row <= 24; ++row) {
+      if (p.RowText(row).find(text) != std::string::npos) return row;
+    }
+    return 0;
+  };
+  ASSERT_TRUE(t.WaitFor([&](const PtyTerminal& p) { return row_with(p, "OKAPI_E2E_MARK") > 0; },
+                        kStepTimeout))
+      << t.ScreenDump();
+  const int mark = row_with(t, "OKAPI_E2E_MARK");
+  EXPECT_EQ(t.CellText(mark, 1, 35), "OKAPI_E2E_MARK=seen in the listing ");
+  EXPECT_EQ(t.Foreground(mark, 1), kYellow);
+  EXPECT_EQ(t.Background(mark, 1), kBlue);
+  // A control character in a value is shown as its glyph, never sent to the terminal as it is.
+  const int odd = row_with(t, "OKAPI_E2E_ODD");
+  ASSERT_GT(odd, 0) << t.ScreenDump();
+  EXPECT_EQ(t.CellText(odd, 15, 3), "a\u263az");
+  EXPECT_EQ(t.RawOutput().find('\x01'), std::string::npos);
+
+  struct stat st {};
+  ASSERT_EQ(stat((folder.path() / "COMSPEC.DOC").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  t.SendKey(Key::kEscape);
+  ASSERT_TRUE(t.WaitFor(
+      [](const PtyTerminal& p) {
+        return StartScreenShown(p) && p.RowText(2).find_first_not_of(' ') == std::string::npos;
+      },
+      kStepTimeout))
+      << t.ScreenDump();
+  EXPECT_TRUE(Eventually([&] { return folder.Names().empty(); }));
+}
+
+TEST(FileToolsE2e, AListingFileThatIsAlreadyThereIsLeftUntouched) {
+  Folder folder;
+  folder.Put("COMSPEC.DOC", "the user's own notes\r\n");
+  PtyTerminal t(InFolder(folder, {"OKAPI_E2E_MARK=seen in the listing"}));
+  ASSERT_TRUE(WaitForStartScreen(t));
+  ChooseFilesEntry(t, 3);
+  ASSERT_TRUE(t.WaitFor(
+      [](const PtyTerminal& p) {
+        for (int row = 2; row <= 24; ++row) {
+          if (p.RowText(row).find("OKAPI_E2E_MARK") != std::string::npos) return true;
+        }
+        return false;
+      },
+      kStepTimeout))
+      << t.ScreenDump();
+  t.SendKey(Key::kEscape);
+  ASSERT_TRUE(t.WaitFor(StartScreenShown, kStepTimeout)) << t.ScreenDump();
+  EXPECT_TRUE(Eventually([&] { return folder.Names().size() == 1; }));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"COMSPEC.DOC"});
+  EXPECT_EQ(folder.Read("COMSPEC.DOC"), "the user's own notes\r\n");
+}
+
+// A signal that ends the program while the listing is shown takes the listing with it.
+class ListingOnSignalTest : public testing::TestWithParam<int> {};
+
+TEST_P(ListingOnSignalTest, TheListingIsRemovedAndTheTerminalRestored) {
+  Folder folder;
+  folder.Put("autoexec.bat", "REM\r\n");
+  PtyTerminal t(InFolder(folder, {"OKAPI_E2E_MARK=seen in the listing"}));
+  ASSERT_TRUE(WaitForStartScreen(t));
+  ChooseFilesEntry(t, 3);
+  ASSERT_TRUE(t.WaitForText(25, 25, "Press Escape to quit", kStepTimeout)) << t.ScreenDump();
+  ASSERT_TRUE(Eventually([&] { return folder.Read("COMSPEC.DOC").has_value(); }));
+  t.Signal(GetParam());
+  const std::optional<ExitStatus> status = t.WaitExit(kStepTimeout);
+  ASSERT_TRUE(status.has_value()) << "still running; screen:\n" << t.ScreenDump();
+  EXPECT_FALSE(status->exited);
+  EXPECT_EQ(status->signal, GetParam());
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"autoexec.bat"});
+  EXPECT_TRUE(TerminalRestored(t));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ListingOnSignalTest, testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+}  // namespace
+}  // namespace okapi::e2e
