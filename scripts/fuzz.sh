@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${OKAPI_FUZZ_SECONDS:-45}
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(input_decoder_fuzz editor_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(input_decoder_fuzz editor_fuzz startup_text_fuzz)
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOKAPI_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 for target in "${targets[@]}"; do
