@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -364,6 +365,68 @@ bool MeasureReports(const std::string& binary) {
   return true;
 }
 
+// The editor on a start-up file of 1024 lines (2048 elements, shown double-spaced) in a folder of
+// its own: terminal bytes per character typed at the end of a line and per one-line scroll (Down
+// on the window's last row), each key waited for on the screen.
+bool MeasureEditor(const std::string& binary) {
+  std::string folder = "/tmp/okapi-measure-XXXXXX";
+  if (!mkdtemp(folder.data())) return false;
+  {
+    std::ofstream file(folder + "/AUTOEXEC.BAT", std::ios::binary);
+    for (int line = 1; line <= 1024; ++line) file << "REM line " << line << "\r\n";
+  }
+  PtyOptions options = Options("/usr/bin/env", TerminalReplies::kDeviceAttributes);
+  options.argv = {"/usr/bin/env", "-C", folder, binary};
+  PtyTerminal t(options);
+  bool ok = t.WaitFor(FirstFrameComplete, kTimeout);
+  if (ok) {
+    t.SendAlt('f');
+    ok = t.WaitFor([](const PtyTerminal& p) { return EntryHighlighted(p, kFilesMenu, 1); },
+                   kTimeout);
+  }
+  if (ok) {
+    t.SendKey(Key::kEnter);
+    ok = t.WaitForText(2, 2, "REM line 1", kTimeout);
+  }
+  // Typing goes on at the end of the first line, as text is usually written.
+  if (ok) {
+    t.SendKey(Key::kEnd);
+    t.Drain(100ms);
+  }
+  constexpr int kKeys = 40;
+  size_t typed_bytes = 0;
+  for (int k = 0; ok && k < kKeys; ++k) {
+    const size_t before = t.RawOutput().size();
+    t.SendText("x");
+    ok = t.WaitForText(2, 2, "REM line 1" + std::string(static_cast<size_t>(k + 1), 'x'), kTimeout);
+    t.Drain(5ms);
+    typed_bytes += t.RawOutput().size() - before;
+  }
+  // To the window's last row, then each Down scrolls the text by one row.
+  for (int k = 0; ok && k < 22; ++k) t.SendKey(Key::kDown);
+  if (ok) t.Drain(300ms);
+  size_t scroll_bytes = 0;
+  for (int k = 0; ok && k < kKeys; ++k) {
+    const std::string bottom = t.RowText(23);
+    const size_t before = t.RawOutput().size();
+    t.SendKey(Key::kDown);
+    ok = t.WaitFor([&](const PtyTerminal& p) { return p.RowText(23) != bottom; }, kTimeout);
+    t.Drain(5ms);
+    scroll_bytes += t.RawOutput().size() - before;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  if (!ok) {
+    std::printf("editor: it did not answer; screen:\n%s", t.ScreenDump().c_str());
+    return false;
+  }
+  Row("terminal bytes per typed character in the editor",
+      Format("%.1f (%d keys)", static_cast<double>(typed_bytes) / kKeys, kKeys), "< 32");
+  Row("terminal bytes per one-line scroll in the editor",
+      Format("%.1f (%d keys)", static_cast<double>(scroll_bytes) / kKeys, kKeys), "< 200");
+  return true;
+}
+
 }  // namespace
 }  // namespace okapi::e2e
 
@@ -378,5 +441,6 @@ int main(int argc, char** argv) {
   ok = ok && okapi::e2e::MeasurePaste(binary);
   ok = ok && okapi::e2e::MeasureStuckSigterm(binary);
   ok = ok && okapi::e2e::MeasureReports(binary);
+  ok = ok && okapi::e2e::MeasureEditor(binary);
   return ok ? 0 : 1;
 }
