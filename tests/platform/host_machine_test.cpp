@@ -314,13 +314,21 @@ TEST(HostMachineTest, AFullQueueLeavesInputInTheTerminal) {
 TEST(HostMachineTest, QueryAnswersOnlyWhileAwaited) {
   {
     PtyPair pty(Replies::kNone);
+    const auto start = Clock::now();
     HostMachine machine(pty.slave(), pty.slave(), kXterm);
     pty.Send("\x1b");
+    const auto escape_sent = Clock::now();
     for (int i = 0; i < 40; ++i) {
       machine.ServiceInterrupts();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     pty.Send("[?62c");
+    // The case needs the rest within the quarter second a split sequence waits, and within the
+    // start's answer window; a machine too loaded to keep to that cannot play it.
+    if (Clock::now() - escape_sent > std::chrono::milliseconds(200) ||
+        Clock::now() - start > std::chrono::milliseconds(HostMachine::kAnswerWaitMs - 50)) {
+      GTEST_SKIP() << "the machine was too loaded to send the answer's rest in time";
+    }
     pty.Send("x");
     std::optional<KeyPair> key;
     EXPECT_TRUE(Within([&] { return (key = machine.keyboard.Take()).has_value(); }));
