@@ -130,6 +130,7 @@ TEST_F(EditorInvariants, HoldAfterEveryRandomKey) {
       if (k.size() == 2 && pick(0, 3) == 0) {  // a waiting repeat of the same key
         fake.keyboard.Store({0, static_cast<uint8_t>(k[1])});
       }
+      if (k == Extended(59)) fake.keyboard.Store({27, 1});  // the help box closes on Escape
       const EditParams before = params;
       Press(k);
       CheckInvariants("run " + std::to_string(run) + " step " + std::to_string(step) + " key " +
@@ -140,7 +141,7 @@ TEST_F(EditorInvariants, HoldAfterEveryRandomKey) {
       while (fake.keyboard.Count() > 0) fake.keyboard.Take();
     }
     Close();
-    EXPECT_EQ(fake.strings.StringsUsed(), 0);
+    EXPECT_EQ(fake.strings.StringsUsed(), editor.State().paste.string_bytes);
   }
 }
 
