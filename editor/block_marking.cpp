@@ -247,7 +247,9 @@ void BlockKeys(Editor& ed, KeyString& key, ShiftState keys, platform::StringSpac
     const auto& b = ed.s.paste;
     if (b.PasteFilled) {
       const int64_t room = static_cast<int64_t>(space.FreeStringSpace()) - kLowMemoryThreshold;
-      if (room > b.PasteSize && p.BlockStartLine != 0) {
+      // The buffer knows its own block: it pastes after a failed copy elsewhere or a reopening
+      // (a fresh record has no block) as well.
+      if (room > b.PasteSize) {
         if (b.column) {
           PasteColumnBlock(ed, space);
         } else {
@@ -255,7 +257,7 @@ void BlockKeys(Editor& ed, KeyString& key, ShiftState keys, platform::StringSpac
         }
         ed.s.RedrawAll = true;
         p.Changed = kTrue;
-      } else if (room <= b.PasteSize) {
+      } else {
         RunShort(ed);
       }
     }

@@ -72,6 +72,29 @@ class EditorScreenTest : public testing::Test {
     key = k;
     editor.EditorEntry(lines, key, action, params);
   }
+  // A key typed with the keyboard flags given (Shift, NumLock): the editor takes it at the end of
+  // one call, through the block handling, and handles what that left in the next.
+  void Send(const KeyString& k, uint8_t flags = 0) {
+    fake.keyboard.SetFlags(flags);
+    if (k.size() == 2) {
+      fake.keyboard.Store({0, static_cast<uint8_t>(k[1])});
+    } else {
+      fake.keyboard.Store({static_cast<uint8_t>(k[0]), 0});
+    }
+    Press(key);
+    taken = key;
+    fake.keyboard.SetFlags(0);
+    Press(key);
+  }
+  // The pointer moved to a cell with the buttons given; the editor reads the mouse at the end of
+  // one call and handles the key it returns in the next.
+  void Pointer(int row, int col, uint16_t buttons) {
+    fake.mouse.Move((col - 1) * 8, (row - 1) * 8);
+    fake.mouse.SetButtons(buttons);
+    Press(key);
+    taken = key;
+    Press(key);
+  }
   void Close() {
     action = kClose;
     editor.EditorEntry(lines, key, action, params);
@@ -97,6 +120,7 @@ class EditorScreenTest : public testing::Test {
   LineArray lines;
   EditParams params;
   KeyString key;
+  KeyString taken;  // what the block or mouse handling made of the last key or mouse event
   int16_t action = kOpen;
 };
 
