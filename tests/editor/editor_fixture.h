@@ -53,8 +53,9 @@ class EditorScreenTest : public testing::Test {
  protected:
   EditorScreenTest() { fake.idle_service_limit = 100000000; }
 
-  void Open(const std::vector<std::string>& text, int array_top = 50, int rows = 22,
-            int width = 78) {
+  // The border's top-left corner goes where the screen cursor is: (corner_row, corner_col).
+  void Open(const std::vector<std::string>& text, int array_top = 50, int rows = 22, int width = 78,
+            int corner_row = 1, int corner_col = 1) {
     lines = MakeLines(text, array_top);
     params = {};
     params.Rows = static_cast<int16_t>(rows);
@@ -62,7 +63,7 @@ class EditorScreenTest : public testing::Test {
     params.TabWidth = 8;
     params.TextAttr = 23;
     params.Framed = kTrue;
-    console.Locate(1, 1);
+    console.Locate(corner_row, corner_col);
     action = kOpen;
     key.clear();
     editor.EditorEntry(lines, key, action, params);
