@@ -294,7 +294,9 @@ void EditorDisplay::ApplyScreenWork(Editor& ed) {
   if (!ed.s.RedrawAll) {
     const int rows = work.scroll_rows;
     const int columns = work.scroll_columns;
-    if (std::abs(rows) >= ed.p.Rows || std::abs(columns) >= ed.p.Width) {
+    // A drag into a corner scrolls both ways at once: the whole area is drawn afresh.
+    if (std::abs(rows) >= ed.p.Rows || std::abs(columns) >= ed.p.Width ||
+        (rows != 0 && columns != 0)) {
       ed.s.RedrawAll = true;
     } else if (rows != 0) {
       ScrollRows(ed, rows);
