@@ -1,12 +1,14 @@
 // Whole-program measurements of okapi in a pseudo-terminal: time to the first complete frame,
-// CPU and terminal traffic while the main menu sits idle, and the delay from a key to the
-// pull-down it opens. Prints one line per figure.
+// CPU and terminal traffic while the main menu sits idle, the delay from a key to the pull-down
+// it opens, how long a 100 KB paste takes to be read, and how long SIGTERM takes to end the
+// program while the terminal takes no output. Prints one line per figure.
 //
 //   okapi_measure [path/to/okapi] [idle seconds]
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -194,6 +196,68 @@ bool MeasureKeys(const std::string& binary) {
   return true;
 }
 
+// A bracketed paste of 100 KB of text, then Alt+Q: the Quit pull-down opens once the program
+// has read every pasted key.
+bool MeasurePaste(const std::string& binary) {
+  constexpr int kRuns = 3;
+  std::string text;
+  while (text.size() < 100 * 1024) text += "the quick brown fox jumps over the lazy dog\r\n";
+  std::vector<double> times;
+  for (int run = 0; run < kRuns; ++run) {
+    PtyTerminal t(Options(binary, TerminalReplies::kDeviceAttributes));
+    if (!t.WaitFor(FirstFrameComplete, kTimeout)) {
+      std::printf("paste: no start-up screen\n");
+      return false;
+    }
+    t.Drain(100ms);
+    std::optional<double> took = TimeTo(
+        t, [&] { t.Send("\x1b[200~" + text + "\x1b[201~\x1bq", 30s); },
+        [](const PtyTerminal& p) { return PullDownShown(p, kQuitMenu); });
+    if (!took) {
+      std::printf("paste: the keys after the paste did not arrive\n");
+      return false;
+    }
+    times.push_back(*took);
+  }
+  const Spread s = SpreadOf(times);
+  std::printf("100 KB paste read through (%zu keys): median %.1f ms, max %.1f ms (%d runs)\n",
+              text.size(), s.median, s.max, kRuns);
+  return true;
+}
+
+// The terminal stops taking output (a paused pane), the program blocks writing a frame, then
+// SIGTERM: time until the program has ended.
+bool MeasureStuckSigterm(const std::string& binary) {
+  constexpr int kRuns = 5;
+  std::vector<double> times;
+  for (int run = 0; run < kRuns; ++run) {
+    PtyTerminal t(Options(binary, TerminalReplies::kDeviceAttributes));
+    if (!t.WaitFor(FirstFrameComplete, kTimeout)) {
+      std::printf("stuck terminal: no start-up screen\n");
+      return false;
+    }
+    t.PauseOutput();
+    for (int i = 0; i < 4; ++i) t.SendKey(Key::kEscape);
+    t.Drain(200ms);
+    const auto start = Clock::now();
+    t.Signal(SIGTERM);
+    const bool ended = t.WaitExit(kTimeout).has_value();
+    const double took = Ms(Clock::now() - start);
+    t.ResumeOutput();
+    if (!ended) {
+      std::printf("stuck terminal: SIGTERM did not end the program\n");
+      return false;
+    }
+    times.push_back(took);
+  }
+  const Spread s = SpreadOf(times);
+  std::printf(
+      "SIGTERM to end with the terminal taking no output: median %.1f ms, max %.1f ms "
+      "(%d runs)\n",
+      s.median, s.max, kRuns);
+  return true;
+}
+
 }  // namespace
 }  // namespace okapi::e2e
 
@@ -204,5 +268,7 @@ int main(int argc, char** argv) {
   bool ok = okapi::e2e::MeasureStart(binary);
   ok = ok && okapi::e2e::MeasureIdle(binary, idle_seconds);
   ok = ok && okapi::e2e::MeasureKeys(binary);
+  ok = ok && okapi::e2e::MeasurePaste(binary);
+  ok = ok && okapi::e2e::MeasureStuckSigterm(binary);
   return ok ? 0 : 1;
 }

@@ -33,6 +33,13 @@ constexpr int kRomDateLength = 8;
 constexpr uint16_t kRomModel = 0xFFFE;
 constexpr uint8_t kModelAt = 0xFC;
 
+// The speaker: timer channel 2 (programmed through the timer's control port) makes the tone,
+// and the two low bits of port 61h gate the timer and the speaker on.
+constexpr uint16_t kTimerControlPort = 0x43;
+constexpr uint16_t kSpeakerTimerPort = 0x42;
+constexpr uint16_t kSpeakerGatePort = 0x61;
+constexpr uint8_t kSpeakerOn = 0x03;
+
 // Conventional memory of every machine here, in KB.
 constexpr uint16_t kBaseMemoryK = 640;
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -10,7 +11,8 @@
 #include "shell/okapi.h"
 
 int main() {
-  if (const auto reason = okapi::platform::host::CheckTerminals(STDIN_FILENO, STDOUT_FILENO)) {
+  if (const auto reason = okapi::platform::host::CheckTerminals(
+          STDIN_FILENO, STDOUT_FILENO, [](const char* name) { return std::getenv(name); })) {
     std::fprintf(stderr, "Illegal function call: %s\n", reason->c_str());
     return 1;
   }

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/pc_hardware.h"
 #include "ui/keyboard.h"
 
 namespace okapi::ui {
 
 namespace {
 constexpr uint8_t kCursorOff = 0x20;  // bit 5 of the start line hides the cursor
-constexpr uint16_t kTimerControlPort = 0x43;
-constexpr uint16_t kSpeakerTimerPort = 0x42;  // timer channel 2 drives the speaker
-constexpr uint16_t kSpeakerGatePort = 0x61;
 constexpr uint8_t kSpeakerTimerSquareWave = 0xB6;
-constexpr uint8_t kSpeakerOn = 0x03;  // timer 2 gate and speaker data bits
 constexpr uint16_t kBeepDivisor = 1193180 / 800;
 constexpr int16_t kBeepTicks = 2;
 }  // namespace
@@ -52,6 +49,7 @@ void Console::HideCursor() {
 }
 
 void Console::Beep() {
+  using namespace platform::hw;
   machine_.Out(kTimerControlPort, kSpeakerTimerSquareWave);
   machine_.Out(kSpeakerTimerPort, static_cast<uint8_t>(kBeepDivisor & 0xFF));
   machine_.Out(kSpeakerTimerPort, static_cast<uint8_t>(kBeepDivisor >> 8));

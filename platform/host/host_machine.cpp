@@ -1,9 +1,11 @@
 #include "platform/host/host_machine.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -17,6 +19,7 @@ namespace {
 constexpr uint32_t kBda = Linear(bda::kSegment, 0);
 // How often the wait for a larger window looks at the size again when no SIGWINCH comes.
 constexpr int kSizePollMs = 100;
+constexpr KeyPair kCtrlC{3, 46};
 
 std::string WorkingDirectory() {
   std::string folder(PATH_MAX, '\0');
@@ -58,10 +61,11 @@ HostMachine::HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv,
   UpdateClock();
 
   session_.Start(traits_.mouse);
-  // Keys typed meanwhile are kept; a late kitty answer is still taken while DA1 is unanswered.
-  const uint64_t deadline = HostClock::MonotonicMs() + kQueryWaitMs;
-  for (uint64_t now = HostClock::MonotonicMs(); kitty_query_open_ && now < deadline;
-       now = HostClock::MonotonicMs()) {
+  // Keys typed meanwhile are kept; a late kitty answer is still taken while answers are awaited.
+  const uint64_t start = HostClock::MonotonicMs();
+  const uint64_t deadline = start + kQueryWaitMs;
+  answers_until_ms_ = start + kAnswerWaitMs;
+  for (uint64_t now = start; answers_awaited_ && now < deadline; now = HostClock::MonotonicMs()) {
     session_.WaitForInput(static_cast<int>(deadline - now));
     ReadInput();
   }
@@ -75,12 +79,20 @@ uint8_t HostMachine::In(uint16_t port) {
   if (port == hw::kCgaStatusPort) return retrace_ ^= hw::kRetraceBit;
   if (port == hw::kMonoStatusPort) return 0x00;  // bit 7 never moves: no Hercules card
   if (port == hw::kCmosData) return cmos.Read();
+  if (port == hw::kSpeakerGatePort) return speaker_gate_;
   return 0xFF;
 }
 
 void HostMachine::Out(uint16_t port, uint8_t value) {
   if (port == hw::kCmosSelect) cmos.Select(value);
   if (port == hw::kCmosData) cmos.Write(value);
+  if (port == hw::kSpeakerGatePort) {
+    // The terminal's bell stands in for the speaker: it rings once each time the speaker is
+    // switched on.
+    const bool was_on = (speaker_gate_ & hw::kSpeakerOn) == hw::kSpeakerOn;
+    speaker_gate_ = value;
+    if (!was_on && (value & hw::kSpeakerOn) == hw::kSpeakerOn) session_.Write("\a");
+  }
 }
 
 void HostMachine::OnInputRead(uint32_t linear) {
@@ -90,6 +102,12 @@ void HostMachine::OnInputRead(uint32_t linear) {
 }
 
 void HostMachine::ServiceInterrupts() {
+  if (session_.TakeContinued()) {
+    // Back from a stop: the terminal is ours again, as it was at the start, and shows whatever
+    // was done in it meanwhile.
+    session_.Resume();
+    size_checked_ = false;
+  }
   if (session_.TakeResized() || !size_checked_) {
     size_checked_ = true;
     WaitUntilLargeEnough();
@@ -115,17 +133,28 @@ void HostMachine::Present() {
   frame_shown_ = true;
 }
 
-bool HostMachine::ReadInput() {
+bool HostMachine::ReadInput(bool even_when_full) {
+  const uint64_t now = HostClock::MonotonicMs();
+  UpdateAwaitingAnswers(now);
+  // A sequence whose rest is due soon is read on, so that waiting does not cut it up.
+  if (pacer_.Full() && !even_when_full && decoder_.MsUntilResolved(now) == UINT64_MAX) {
+    return false;
+  }
   input_.clear();
   if (!session_.ReadAvailable(input_)) throw std::runtime_error("the terminal has gone");
   events_.clear();
   if (input_.empty()) {
-    decoder_.Flush(HostClock::MonotonicMs(), events_);
+    decoder_.Flush(now, events_);
   } else {
-    decoder_.Feed(input_, HostClock::MonotonicMs(), events_);
+    decoder_.Feed(input_, now, events_);
   }
   HandleEvents();
   return !input_.empty() || !events_.empty();
+}
+
+void HostMachine::UpdateAwaitingAnswers(uint64_t now_ms) {
+  if (answers_awaited_ && now_ms >= answers_until_ms_) answers_awaited_ = false;
+  decoder_.SetAwaitingAnswers(answers_awaited_);
 }
 
 void HostMachine::HandleEvents() {
@@ -133,15 +162,19 @@ void HostMachine::HandleEvents() {
     switch (event.kind) {
       case InputEvent::Kind::kKittySupported:
         // Only an answer ahead of the DA1 answer means the terminal speaks the protocol.
-        if (kitty_query_open_ && !kitty_keyboard_) {
+        if (answers_awaited_ && !kitty_keyboard_) {
           session_.EnableKittyKeyboard();
           decoder_.SetKittyProtocol(true);
           kitty_keyboard_ = true;
         }
         break;
       case InputEvent::Kind::kDeviceAttributes:
-        kitty_query_open_ = false;
+        answers_awaited_ = false;
+        decoder_.SetAwaitingAnswers(false);
         break;
+      case InputEvent::Kind::kKey:
+        if (too_small_ && event.key == kCtrlC) EndByCtrlC();
+        [[fallthrough]];
       default:
         pacer_.Add(event);
         break;
@@ -161,24 +194,51 @@ void HostMachine::WaitUntilLargeEnough() {
   TerminalSize shown_size{-1, -1};
   for (TerminalSize size = session_.Size(); !TerminalSession::LargeEnough(size);
        size = session_.Size()) {
+    too_small_ = true;
     if (size.rows != shown_size.rows || size.columns != shown_size.columns) {
       session_.ShowEnlargeRequest(size);
       shown_size = size;
     }
     session_.WaitForInput(kSizePollMs);
-    ReadInput();  // typed keys wait in the queue for the program
+    // Typed keys wait in the queue for the program; only Ctrl+C is taken here.
+    ReadInput(/*even_when_full=*/true);
+    if (session_.TakeContinued()) {
+      session_.Resume();
+      shown_size = {-1, -1};
+    }
     session_.TakeResized();
   }
+  too_small_ = false;
   renderer_.Invalidate();
   frame_shown_ = false;
+}
+
+void HostMachine::EndByCtrlC() {
+  session_.Restore();
+  std::signal(SIGINT, SIG_DFL);
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+  raise(SIGINT);
+  std::exit(128 + SIGINT);  // only where SIGINT cannot end the process
 }
 
 void HostMachine::WaitIdle() {
   const uint64_t to_tick_ms = static_cast<uint64_t>((micros_to_tick_ + 999) / 1000);
   const uint64_t timeout_ms =
       std::min(to_tick_ms, decoder_.MsUntilResolved(HostClock::MonotonicMs()));
-  session_.WaitForInput(static_cast<int>(std::max<uint64_t>(timeout_ms, 1)));
+  Wait(static_cast<int>(std::max<uint64_t>(timeout_ms, 1)));
   idle_services_ = kIdleServicesBeforeWait - kServicesPerIdleTick;
+}
+
+void HostMachine::Wait(int timeout_ms) {
+  // With the queue full, input waiting in the terminal is no reason to wake.
+  if (pacer_.Full()) {
+    poll(nullptr, 0, timeout_ms);
+  } else {
+    session_.WaitForInput(timeout_ms);
+  }
 }
 
 }  // namespace okapi::platform::host

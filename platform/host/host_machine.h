@@ -31,8 +31,10 @@ class HostMachine : public Machine {
   // timer tick while idle after that.
   static constexpr int kIdleServicesBeforeWait = 64;
   static constexpr int kServicesPerIdleTick = 8;
-  // How long start-up waits for the terminal to answer the keyboard queries.
+  // How long start-up waits for the terminal to answer the keyboard queries, and how long
+  // after the start an answer is still taken as one (and not as keys).
   static constexpr uint64_t kQueryWaitMs = 100;
+  static constexpr uint64_t kAnswerWaitMs = 500;
 
   // Takes over the terminal on these descriptors and boots with the facts read from `facts`.
   // Throws std::runtime_error when it cannot (the terminal is then as it was).
@@ -61,9 +63,18 @@ class HostMachine : public Machine {
   CriticalAction DosCriticalPrompt(const CriticalError&) override { return kFail; }
 
  private:
-  // Reads what the terminal sent and queues it for the program. True when anything came.
-  bool ReadInput();
+  // Reads what the terminal sent and queues it for the program. True when anything came. While
+  // the queue is full the terminal is not read, so the kernel holds what comes meanwhile;
+  // `even_when_full` reads all the same.
+  bool ReadInput(bool even_when_full = false);
   void HandleEvents();
+  // Whether the answers to the start-up queries may still come; tells the decoder.
+  void UpdateAwaitingAnswers(uint64_t now_ms);
+  // Ctrl+C while the window is too small: puts the terminal back and ends the program as
+  // Ctrl+C ends a program in a shell.
+  [[noreturn]] void EndByCtrlC();
+  // Sleeps until input arrives (unless the queue is full) or `timeout_ms` has passed.
+  void Wait(int timeout_ms);
   void UpdateClock();
   void WaitUntilLargeEnough();
   void WaitIdle();
@@ -77,12 +88,15 @@ class HostMachine : public Machine {
   HostDos dos_;
 
   bool size_checked_ = false;
-  bool kitty_query_open_ = true;  // no answer to the device attributes request yet
+  bool too_small_ = false;
+  bool answers_awaited_ = true;  // no answer to the device attributes request yet
+  uint64_t answers_until_ms_ = 0;
   bool kitty_keyboard_ = false;
   int idle_services_ = 0;
   int64_t micros_to_tick_ = 0;
   int32_t day_ = -1;
   uint8_t retrace_ = 0;
+  uint8_t speaker_gate_ = 0;  // port 61h as last written
 
   Frame shown_;
   bool frame_shown_ = false;

@@ -62,6 +62,7 @@ struct Token {
     kKittySupported,
     kDeviceAttributes,
     kFocusOut,
+    kPasteStart,
   };
   Type type = Type::kNothing;
   size_t length = 0;
@@ -420,6 +421,8 @@ Token Csi(std::string_view s) {
 
   switch (final) {
     case '~':
+      if (p.count == 1 && p.Get(0, 0, -1) == 200) return Simple(Token::Type::kPasteStart, length);
+      return TildeKey(p, final, length);
     case '^':
     case '@':
       return TildeKey(p, final, length);
@@ -683,10 +686,20 @@ std::optional<InputEvent> MouseEvent(const Token& t, uint16_t& buttons) {
   return e;
 }
 
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+InputEvent PastedKey(KeyId key, uint32_t value) {
+  InputEvent e = Event(InputEvent::Kind::kKey);
+  e.key = *PcPair(key, value, 0);
+  e.pasted = true;
+  return e;
+}
+
 }  // namespace
 
 void InputDecoder::Feed(std::string_view bytes, uint64_t now_ms, std::vector<InputEvent>& out) {
   ResolveStale(now_ms, out);
+  quiet_ = false;
   const bool was_empty = pending_.empty();
   const size_t total = pending_.size() + bytes.size();
   pending_.append(bytes);
@@ -696,26 +709,79 @@ void InputDecoder::Feed(std::string_view bytes, uint64_t now_ms, std::vector<Inp
 
 void InputDecoder::Flush(uint64_t now_ms, std::vector<InputEvent>& out) {
   discarding_ = false;
+  if (pasting_) {
+    if (!quiet_ || now_ms < quiet_since_ms_) {
+      quiet_ = true;
+      quiet_since_ms_ = now_ms;
+    } else if (now_ms - quiet_since_ms_ >= kPasteSilenceMs) {
+      // The end marker is not coming: what is left of the paste is dropped.
+      pasting_ = false;
+      pending_.clear();
+    }
+    return;
+  }
   ResolveStale(now_ms, out);
+}
+
+size_t InputDecoder::DecodePaste(std::string_view s, std::vector<InputEvent>& out) {
+  const auto c = static_cast<unsigned char>(s[0]);
+  const bool after_cr = paste_after_cr_;
+  paste_after_cr_ = false;
+  if (c == kEsc) {
+    if (s.substr(0, kPasteEnd.size()) == kPasteEnd) {
+      pasting_ = false;
+      return kPasteEnd.size();
+    }
+    if (kPasteEnd.substr(0, s.size()) == s) {
+      paste_after_cr_ = after_cr;
+      return 0;
+    }
+    return 1;  // an Escape in pasted text is no key
+  }
+  if (c == '\r' || c == '\n') {
+    // CR, LF and CR LF each end a line: Enter.
+    if (c == '\n' && after_cr) return 1;
+    out.push_back(PastedKey(KeyId::kEnter, 0));
+    paste_after_cr_ = c == '\r';
+    return 1;
+  }
+  if (c == '\t') {
+    out.push_back(PastedKey(KeyId::kTab, 0));
+    return 1;
+  }
+  if (c < 0x20 || c == 0x7F) return 1;  // other control codes in pasted text are no keys
+  if (c < 0x80) {
+    out.push_back(PastedKey(KeyId::kText, c));
+    return 1;
+  }
+  const Token t = Utf8Key(s);
+  if (t.type == Token::Type::kIncomplete) {
+    paste_after_cr_ = after_cr;
+    return 0;
+  }
+  if (t.type == Token::Type::kKey) {
+    if (TextPair(t.value, 0)) out.push_back(PastedKey(KeyId::kText, t.value));
+  }
+  return t.length;
 }
 
 uint64_t InputDecoder::ResolveAtMs() const {
   // An Escape with at most one byte after it may be a key of its own or an Alt prefix.
   const bool escape_prefix =
-      pending_[0] == kEsc &&
+      !awaiting_answers_ && pending_[0] == kEsc &&
       (pending_.size() == 1 ||
        (pending_.size() == 2 && (pending_[1] == kEsc || pending_[1] == '[' || pending_[1] == 'O')));
   return pending_since_ms_ + (escape_prefix ? kEscapeDelayMs : kSequenceTimeoutMs);
 }
 
 uint64_t InputDecoder::MsUntilResolved(uint64_t now_ms) const {
-  if (pending_.empty()) return UINT64_MAX;
+  if (pending_.empty() || pasting_) return UINT64_MAX;
   const uint64_t due = ResolveAtMs();
   return due > now_ms ? due - now_ms : 0;
 }
 
 void InputDecoder::ResolveStale(uint64_t now_ms, std::vector<InputEvent>& out) {
-  if (pending_.empty()) return;
+  if (pending_.empty() || pasting_) return;
   if (now_ms < pending_since_ms_) {  // the clock went back: wait afresh
     pending_since_ms_ = now_ms;
     return;
@@ -727,6 +793,12 @@ void InputDecoder::Decode(bool at_end, std::vector<InputEvent>& out) {
   size_t pos = 0;
   while (pos < pending_.size()) {
     const std::string_view rest = std::string_view(pending_).substr(pos);
+    if (pasting_) {
+      const size_t used = DecodePaste(rest, out);
+      if (used == 0) break;
+      pos += used;
+      continue;
+    }
     if (discarding_) {
       const auto c = static_cast<unsigned char>(rest[0]);
       if (c >= 0x20 && c <= 0x7E) ++pos;
@@ -734,7 +806,7 @@ void InputDecoder::Decode(bool at_end, std::vector<InputEvent>& out) {
       continue;
     }
     // With the kitty protocol the Escape key comes as a sequence, so a lone ESC is the key.
-    const bool lone_escape = kitty_ && rest.size() == 1 && rest[0] == kEsc;
+    const bool lone_escape = kitty_ && !awaiting_answers_ && rest.size() == 1 && rest[0] == kEsc;
     const Token t = NextToken(rest, at_end || lone_escape);
     if (t.type == Token::Type::kIncomplete) {
       if (at_end) pos = pending_.size();  // its rest never came: dropped
@@ -749,6 +821,7 @@ void InputDecoder::Decode(bool at_end, std::vector<InputEvent>& out) {
         discarding_ = true;
         break;
       case Token::Type::kKey: {
+        if (!kitty_ && t.event != KeyEvent::kPress) break;  // only the protocol reports these
         if (t.reports_modifiers) ForgetReleased(modifier_keys_, t.modifiers, out);
         if (t.event == KeyEvent::kRelease) break;
         if (t.key == KeyId::kFunction && t.value == 10 && t.modifiers == 0) {
@@ -764,7 +837,7 @@ void InputDecoder::Decode(bool at_end, std::vector<InputEvent>& out) {
         break;
       }
       case Token::Type::kModifierKey:
-        if (t.event == KeyEvent::kRepeat) break;
+        if (!kitty_ || t.event == KeyEvent::kRepeat) break;
         if (t.event == KeyEvent::kRelease) {
           modifier_keys_ = static_cast<uint16_t>(modifier_keys_ & ~(1u << t.value));
         } else {
@@ -776,10 +849,14 @@ void InputDecoder::Decode(bool at_end, std::vector<InputEvent>& out) {
         if (const std::optional<InputEvent> e = MouseEvent(t, mouse_buttons_)) out.push_back(*e);
         break;
       case Token::Type::kKittySupported:
-        out.push_back(Event(InputEvent::Kind::kKittySupported));
+        if (awaiting_answers_) out.push_back(Event(InputEvent::Kind::kKittySupported));
         break;
       case Token::Type::kDeviceAttributes:
-        out.push_back(Event(InputEvent::Kind::kDeviceAttributes));
+        if (awaiting_answers_) out.push_back(Event(InputEvent::Kind::kDeviceAttributes));
+        break;
+      case Token::Type::kPasteStart:
+        pasting_ = true;
+        paste_after_cr_ = false;
         break;
       case Token::Type::kFocusOut:
         // Keys released while another window had the focus never report their release.

@@ -1,7 +1,8 @@
 // Turns the bytes a terminal sends into PC keyboard and mouse events: keys as BIOS (ASCII, scan)
-// pairs with the modifiers that came with them, mouse reports as cells and button states, and
-// the terminal's answers to our queries. No file descriptors and no clock of its own: the caller
-// passes the time, so a lone Escape can be told from an Alt prefix without ever blocking.
+// pairs with the modifiers that came with them, text pasted between bracketed-paste markers as
+// keys marked pasted, mouse reports as cells and button states, and the terminal's answers to our
+// queries while they are awaited. No file descriptors and no clock of its own: the caller passes
+// the time, so a lone Escape can be told from an Alt prefix without ever blocking.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ struct InputEvent {
   int row = 0;
   int column = 0;
   uint16_t buttons = 0;
+  bool pasted = false;  // kKey: the key is part of text pasted into the terminal
   bool operator==(const InputEvent&) const = default;
 };
 
@@ -41,22 +43,33 @@ class InputDecoder {
  public:
   // Time after which an Escape not followed by more bytes is a lone Escape key.
   static constexpr uint64_t kEscapeDelayMs = 25;
+  // A paste whose end marker never comes ends once the terminal has been found silent this long
+  // (by Flush calls only: while the caller does not read, nothing is known of the terminal).
+  static constexpr uint64_t kPasteSilenceMs = 1000;
 
   // Decodes `bytes` that arrived at `now_ms`, appending the complete events to `out`. An
   // incomplete sequence at the end is kept for the next call.
   void Feed(std::string_view bytes, uint64_t now_ms, std::vector<InputEvent>& out);
   // Called when no bytes arrived: a pending Escape older than kEscapeDelayMs becomes the
-  // Escape key (and any other stale partial sequence is dropped).
+  // Escape key (and any other stale partial sequence is dropped); a paste ends after
+  // kPasteSilenceMs of these calls without bytes.
   void Flush(uint64_t now_ms, std::vector<InputEvent>& out);
   // True while bytes are held back waiting for the rest of a sequence.
   bool Pending() const { return !pending_.empty(); }
   // How long after `now_ms` the bytes held back are due to be resolved by Flush; the caller
-  // waits for input no longer than this. UINT64_MAX when nothing is held back.
+  // waits for input no longer than this. UINT64_MAX when nothing is held back, or only the
+  // unfinished end of pasted text, which waits for the rest however long it takes.
   uint64_t MsUntilResolved(uint64_t now_ms) const;
 
   // With the kitty keyboard protocol on, Escape is sent as a sequence, so a lone ESC byte is
-  // the Escape key at once, and modifier keys report their own press and release.
+  // the Escape key at once, and modifier keys report their own press and release. Without it
+  // the protocol's own events (modifier keys, key release and repeat) are stray bytes and are
+  // dropped.
   void SetKittyProtocol(bool on) { kitty_ = on; }
+  // While the answers to the start-up queries are awaited they are reported, and an Escape
+  // waits as long as a split sequence does before it counts as the Escape key: an answer may
+  // arrive split right after its ESC. Answers that come at any other time are dropped.
+  void SetAwaitingAnswers(bool on) { awaiting_answers_ = on; }
 
  private:
   // Decodes the held bytes; with `at_end` no more bytes are coming for them, so an Escape at
@@ -66,9 +79,19 @@ class InputDecoder {
   uint64_t ResolveAtMs() const;
   void ResolveStale(uint64_t now_ms, std::vector<InputEvent>& out);
 
+  // Inside pasted text: decodes the bytes at the start of `s` up to the end marker; returns how
+  // many were used, 0 when more are needed (the start of the end marker or of a character).
+  size_t DecodePaste(std::string_view s, std::vector<InputEvent>& out);
+
   std::string pending_;
   uint64_t pending_since_ms_ = 0;
   bool kitty_ = false;
+  bool awaiting_answers_ = false;
+  bool pasting_ = false;
+  bool quiet_ = false;  // Flush was called since the last bytes came, first at quiet_since_ms_
+  uint64_t quiet_since_ms_ = 0;
+  bool paste_after_cr_ =
+      false;                 // the pasted byte before was CR: an LF after it is the same line end
   bool discarding_ = false;  // inside an overlong sequence: skipped up to its final byte
   uint16_t mouse_buttons_ = 0;
   uint16_t modifier_keys_ = 0;  // kitty protocol: the modifier keys held, one bit per key

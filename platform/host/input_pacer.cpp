@@ -10,15 +10,16 @@ constexpr int kPollsToRelease = 2;
 void InputPacer::Add(const InputEvent& event) {
   switch (event.kind) {
     case InputEvent::Kind::kKey:
-      Queue(
-          {KeyItem::Kind::kKey, event.key, static_cast<uint8_t>(event.modifiers & kModifierBits)});
+      keys_.push_back({KeyItem::Kind::kKey, event.key,
+                       static_cast<uint8_t>(event.modifiers & kModifierBits), event.pasted});
       return;
     case InputEvent::Kind::kModifiers:
-      Queue({KeyItem::Kind::kHeld, {}, static_cast<uint8_t>(event.modifiers & kModifierBits)});
+      keys_.push_back(
+          {KeyItem::Kind::kHeld, {}, static_cast<uint8_t>(event.modifiers & kModifierBits)});
       return;
     case InputEvent::Kind::kAltTap:
-      Queue({KeyItem::Kind::kAltDown, {}, 0});
-      Queue({KeyItem::Kind::kAltUp, {}, 0});
+      keys_.push_back({KeyItem::Kind::kAltDown, {}, 0});
+      keys_.push_back({KeyItem::Kind::kAltUp, {}, 0});
       return;
     case InputEvent::Kind::kMouse: {
       const MouseItem item{(event.column - 1) * 8, (event.row - 1) * 8, event.buttons,
@@ -26,7 +27,7 @@ void InputPacer::Add(const InputEvent& event) {
       queued_buttons_ = event.buttons;
       if (!item.button_change && !mouse_queue_.empty() && !mouse_queue_.back().button_change) {
         mouse_queue_.back() = item;  // only the latest position of a movement matters
-      } else if (mouse_queue_.size() < kMaxQueuedMouse) {
+      } else {
         mouse_queue_.push_back(item);
       }
       return;
@@ -35,10 +36,6 @@ void InputPacer::Add(const InputEvent& event) {
     case InputEvent::Kind::kDeviceAttributes:
       return;
   }
-}
-
-void InputPacer::Queue(const KeyItem& item) {
-  if (keys_.size() < kMaxQueuedKeys) keys_.push_back(item);
 }
 
 bool InputPacer::Apply() {
@@ -63,7 +60,7 @@ bool InputPacer::ApplyKeys() {
     }
     const KeyItem item = keys_.front();
     if (item.kind == KeyItem::Kind::kKey && item.modifiers == shown_) {
-      if (!keyboard_.Store(item.key)) break;  // the buffer is full: the key waits here
+      if (!keyboard_.Store(item.key, item.pasted)) break;  // the buffer is full: the key waits here
       keys_.pop_front();
       phase_keys_ = true;
       polls_after_read_ = 0;

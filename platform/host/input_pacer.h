@@ -8,7 +8,9 @@
 // - every change of the flags byte is seen (one read of the flags byte, or one keyboard poll)
 //   before the next change or the next key;
 // - each change of the mouse buttons is seen by one mouse driver call before the next one.
-// Keys typed meanwhile wait here in order; nothing is lost while the BIOS buffer is full.
+// Keys typed meanwhile wait here in order; nothing is lost while the BIOS buffer is full. The
+// queue has no limit of its own: the machine stops reading the terminal while it is Full, so the
+// rest waits in the kernel.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,7 @@ namespace okapi::platform::host {
 
 class InputPacer {
  public:
-  // Events waiting beyond these counts are dropped, as a full keyboard buffer drops keys.
+  // From these counts of waiting events on the queue is full.
   static constexpr size_t kMaxQueuedKeys = 4096;
   static constexpr size_t kMaxQueuedMouse = 256;
 
@@ -39,11 +41,17 @@ class InputPacer {
   void OnFlagsRead() { awaiting_sight_ = false; }
   void OnMouseCall() { mouse_seen_ = true; }
 
+  // Enough is waiting: the terminal is not read until the program has taken some of it.
+  bool Full() const {
+    return keys_.size() >= kMaxQueuedKeys || mouse_queue_.size() >= kMaxQueuedMouse;
+  }
+
  private:
   struct KeyItem {
     enum class Kind : uint8_t { kKey, kHeld, kAltDown, kAltUp } kind;
     KeyPair key;
     uint8_t modifiers;  // kKey: held with the key; kHeld: the modifier keys now held
+    bool pasted = false;
   };
   struct MouseItem {
     int x;
@@ -52,7 +60,6 @@ class InputPacer {
     bool button_change;
   };
 
-  void Queue(const KeyItem& item);
   bool ApplyKeys();
   bool ApplyMouse();
   // The keys stored under the modifiers shown have all been read and polled past.

@@ -51,6 +51,15 @@ int ChangedCells(const Cell* a, const Cell* b) {
   return n;
 }
 
+// How bright each PC colour looks on a monochrome monitor, in percent (30 % red, 59 % green,
+// 11 % blue of the colour's levels).
+constexpr int kGreyOfPc[16] = {0, 7, 39, 47, 20, 27, 40, 67, 33, 41, 73, 80, 53, 61, 93, 100};
+// A background at least this bright shows as a light block: reverse video.
+constexpr int kLightBackground = 39;
+// Text at least this bright is intense; below the faint level it is dim.
+constexpr int kIntenseText = 85;
+constexpr int kFaintText = 50;
+
 size_t GlyphBytes(uint8_t code) {
   const char32_t c = Cp437ToUnicode(code);
   return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
@@ -61,16 +70,30 @@ size_t GlyphBytes(uint8_t code) {
 ScreenRenderer::Style ScreenRenderer::StyleOf(uint8_t attribute) const {
   Style style;
   if (options_.monochrome) {
-    // The monochrome adapter knows blank, underline, reverse, bright and blink.
-    const uint8_t colours = attribute & 0x77;
-    if (colours == 0x00) {
+    // As a monochrome monitor shows the attribute: black on black is blank; a light background
+    // is a reverse block, with intense text where the text is brighter still; on a dark
+    // background blue text is underlined (the monochrome adapter's 01h and 09h), and the text's
+    // brightness gives intense, normal or faint.
+    if ((attribute & 0x77) == 0x00) {
       style.hidden = true;
       return style;
     }
-    style.underline = colours == 0x01;
-    style.reverse = colours == 0x70;
-    style.bold = (attribute & 0x08) != 0;
+    const int fg = attribute & 0x0F;
+    const int fg_grey = kGreyOfPc[fg];
+    const int bg_grey = kGreyOfPc[(attribute >> 4) & 7];
     style.blink = (attribute & 0x80) != 0;
+    if (bg_grey >= kLightBackground) {
+      style.reverse = true;
+      style.bold = fg_grey > bg_grey;
+      return style;
+    }
+    if ((fg & 7) == 1) {
+      style.underline = true;
+      style.bold = fg == 9;
+      return style;
+    }
+    style.bold = fg_grey >= kIntenseText;
+    style.faint = fg_grey < kFaintText;
     return style;
   }
   style.fg = static_cast<int8_t>(kAnsiOfPc[attribute & 7] + ((attribute & 0x08) ? 8 : 0));
@@ -253,7 +276,13 @@ void ScreenRenderer::SetStyle(const Style& style, std::string& out) {
   if (style.fg != from.fg)
     AddCode(codes, style.fg < 0 ? 39 : style.fg < 8 ? 30 + style.fg : 82 + style.fg);
   if (style.bg != from.bg) AddCode(codes, style.bg < 0 ? 49 : 40 + style.bg);
-  if (style.bold != from.bold) AddCode(codes, style.bold ? 1 : 22);
+  // SGR 22 ends both bold and faint.
+  if ((from.bold && !style.bold) || (from.faint && !style.faint)) {
+    AddCode(codes, 22);
+    from.bold = from.faint = false;
+  }
+  if (style.bold && !from.bold) AddCode(codes, 1);
+  if (style.faint && !from.faint) AddCode(codes, 2);
   if (style.underline != from.underline) AddCode(codes, style.underline ? 4 : 24);
   if (style.reverse != from.reverse) AddCode(codes, style.reverse ? 7 : 27);
   if (style.blink != from.blink) AddCode(codes, style.blink ? 5 : 25);

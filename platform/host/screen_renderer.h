@@ -1,7 +1,7 @@
 // Turns frames into the bytes that update an ANSI terminal: only the cells that changed since the
 // previous frame, with the fewest cursor moves and attribute changes, code page 437 as UTF-8, the
-// 16 PC colours (or, on a terminal without colours, the monochrome adapter's bold, underline and
-// reverse), blink, and the BIOS cursor as the terminal's cursor.
+// 16 PC colours (or, on a terminal without colours, the grey levels a monochrome monitor shows as
+// bold, faint, underline and reverse), blink, and the BIOS cursor as the terminal's cursor.
 #pragma once
 
 #include <array>
@@ -39,6 +39,7 @@ class ScreenRenderer {
     int8_t fg = -1;  // -1: the terminal's default (monochrome)
     int8_t bg = -1;
     bool bold = false;
+    bool faint = false;
     bool underline = false;
     bool reverse = false;
     bool blink = false;

@@ -1,5 +1,6 @@
 #include "platform/host/terminal_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 namespace okapi::platform::host {
@@ -28,11 +30,22 @@ constexpr std::string_view kKittyPush = "\x1b[>11u";
 // Kitty keeps one flag stack per screen, so the flags are popped before leaving the alternate
 // screen.
 constexpr std::string_view kKittyPop = "\x1b[<u";
+// xterm sends Alt+letter as an 8-bit character by default; modes 1036 (Meta) and 1039 (Alt)
+// make it send ESC and the letter instead. The terminal's own settings are saved (XTSAVE) and put
+// back (XTRESTORE) on the way out.
+constexpr std::string_view kAltAsEscape = "\x1b[?1036;1039s\x1b[?1036;1039h";
+constexpr std::string_view kBracketedPaste = "\x1b[?2004h";
+// CAN first: it ends a control sequence the program may have left half-written when a signal
+// came.
 constexpr std::string_view kLeave =
-    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0 q\x1b[0m\x1b[?25h\x1b[?1049l";
+    "\x18\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1036;1039r"
+    "\x1b[0 q\x1b[0m\x1b[?25h\x1b[?1049l";
 
-constexpr std::array<int, 9> kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
-                                               SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Every signal whose default action ends the process.
+constexpr std::array kEndingSignals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT,  SIGABRT, SIGSEGV,
+                                       SIGBUS,  SIGFPE,    SIGILL,  SIGPIPE,  SIGUSR1, SIGUSR2,
+                                       SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,  SIGXFSZ, SIGTRAP,
+                                       SIGSYS,  SIGIO,     SIGPWR,  SIGSTKFLT};
 
 // What a signal handler needs to put the terminal back. A handler can reach nothing but static
 // storage, so the state of the one running session lives here, prepared in advance: the handler
@@ -40,6 +53,7 @@ constexpr std::array<int, 9> kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,
 struct RestoreState {
   volatile sig_atomic_t active = 0;
   volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t continued = 0;
   int in_fd = -1;
   int out_fd = -1;
   termios saved{};
@@ -48,9 +62,49 @@ struct RestoreState {
   std::array<struct sigaction, kEndingSignals.size()> previous{};
   std::array<bool, kEndingSignals.size()> caught{};
   struct sigaction previous_winch {};
+  struct sigaction previous_stop {};
+  struct sigaction previous_continue {};
+  bool stop_caught = false;
   bool exit_hook = false;
 };
 RestoreState restore_state;
+
+uint64_t MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
+// Async-signal-safe. Writes without ever blocking for longer than `limit_ms` in all: a terminal
+// that has stopped reading (a frozen link, a paused pane) must not hold the process. When the
+// output does not move, what the program wrote before and the terminal has not taken yet is
+// dropped to make room.
+void WriteWithin(int fd, const char* data, size_t length, int limit_ms) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(limit_ms);
+  bool flushed = false;
+  while (length > 0) {
+    const ssize_t n = write(fd, data, length);
+    if (n > 0) {
+      data += n;
+      length -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno != EAGAIN) break;
+    if (!flushed) {
+      tcflush(fd, TCOFLUSH);
+      flushed = true;
+      continue;
+    }
+    const uint64_t now = MonotonicMs();
+    if (now >= deadline) break;
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>(deadline - now));
+  }
+  if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+}
 
 // Async-signal-safe. False when the terminal cannot take output any more.
 bool WriteAll(int fd, const char* data, size_t length) {
@@ -71,13 +125,19 @@ bool WriteAll(int fd, const char* data, size_t length) {
   return true;
 }
 
+// Async-signal-safe. The terminal settings go back first: they never wait for the terminal.
+void PutTerminalBack() {
+  tcsetattr(restore_state.in_fd, TCSANOW, &restore_state.saved);
+  WriteWithin(restore_state.out_fd, restore_state.bytes.data(), restore_state.length,
+              TerminalSession::kRestoreWriteLimitMs);
+}
+
 // Async-signal-safe.
 void RestoreTerminalNow() {
   if (!restore_state.active) return;
   restore_state.active = 0;
   const int saved_errno = errno;
-  WriteAll(restore_state.out_fd, restore_state.bytes.data(), restore_state.length);
-  tcsetattr(restore_state.in_fd, TCSANOW, &restore_state.saved);
+  PutTerminalBack();
   errno = saved_errno;
 }
 
@@ -94,6 +154,32 @@ void OnEndingSignal(int sig) {
 
 void OnWindowChange(int) {
   restore_state.resized = 1;
+}
+
+void OnContinue(int) {
+  restore_state.continued = 1;
+}
+
+// A stop signal from outside: the terminal goes back to the shell, the process stops with the
+// default action, and once continued (or when the stop was not carried out, as in an orphaned
+// process group) the main loop takes the terminal over again.
+void OnStopSignal(int sig) {
+  const int saved_errno = errno;
+  if (restore_state.active) PutTerminalBack();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(sig, &stop, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  raise(sig);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);  // the process stops here
+  pthread_sigmask(SIG_BLOCK, &only, nullptr);
+  sigaction(sig, &ours, nullptr);
+  restore_state.continued = 1;
+  errno = saved_errno;
 }
 
 void RestoreAtExit() {
@@ -128,6 +214,16 @@ void InstallHandlers() {
   sigemptyset(&winch.sa_mask);
   winch.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &winch, &restore_state.previous_winch);
+  struct sigaction resume = winch;
+  resume.sa_handler = OnContinue;
+  sigaction(SIGCONT, &resume, &restore_state.previous_continue);
+  struct sigaction stop {};
+  stop.sa_handler = OnStopSignal;
+  sigfillset(&stop.sa_mask);
+  sigaction(SIGTSTP, nullptr, &restore_state.previous_stop);
+  // A shell without job control has the process ignore stop signals; that stays so.
+  restore_state.stop_caught = restore_state.previous_stop.sa_handler != SIG_IGN;
+  if (restore_state.stop_caught) sigaction(SIGTSTP, &stop, nullptr);
 }
 
 void RemoveHandlers() {
@@ -135,6 +231,8 @@ void RemoveHandlers() {
     if (restore_state.caught[i]) sigaction(kEndingSignals[i], &restore_state.previous[i], nullptr);
   }
   sigaction(SIGWINCH, &restore_state.previous_winch, nullptr);
+  sigaction(SIGCONT, &restore_state.previous_continue, nullptr);
+  if (restore_state.stop_caught) sigaction(SIGTSTP, &restore_state.previous_stop, nullptr);
 }
 
 termios RawMode(termios mode) {
@@ -155,21 +253,47 @@ bool StartsWith(const char* text, std::string_view prefix) {
   return text != nullptr && std::string_view(text).substr(0, prefix.size()) == prefix;
 }
 
+bool EndsWith(const char* text, std::string_view suffix) {
+  if (text == nullptr) return false;
+  const std::string_view s(text);
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool IsDumb(const char* term) {
+  return term != nullptr && std::string_view(term) == "dumb";
+}
+
+// The modes of a running session: the alternate screen, mouse reporting, Alt as an Escape
+// prefix, bracketed paste and, once agreed, the kitty keyboard flags.
+std::string ModesOn(bool mouse, bool kitty) {
+  std::string modes(kEnterScreen);
+  if (mouse) modes += kMouseOn;
+  modes += kAltAsEscape;
+  modes += kBracketedPaste;
+  if (kitty) modes += kKittyPush;
+  return modes;
+}
+
 }  // namespace
 
-std::optional<std::string> CheckTerminals(int in_fd, int out_fd) {
+std::optional<std::string> CheckTerminals(int in_fd, int out_fd, const EnvironmentLookup& getenv) {
   if (!isatty(in_fd)) return "standard input is not a terminal";
   if (!isatty(out_fd)) return "standard output is not a terminal";
+  if (IsDumb(getenv("TERM"))) return "the terminal (TERM=dumb) cannot place the cursor";
   return std::nullopt;
 }
 
 TerminalTraits ReadTerminalTraits(const EnvironmentLookup& getenv) {
   const char* term = getenv("TERM");
   const char* no_color = getenv("NO_COLOR");
-  const bool dumb = term != nullptr && std::string_view(term) == "dumb";
+  const bool dumb = IsDumb(term);
   const bool unknown = term == nullptr || *term == '\0';
+  // Terminal names ending in -m or -mono are the monochrome variants; the DEC VT terminals
+  // (vt100, vt220, ...) have no colours.
+  const bool vt = StartsWith(term, "vt") && term[2] >= '0' && term[2] <= '9';
+  const bool no_colours = dumb || vt || EndsWith(term, "-m") || EndsWith(term, "-mono");
   TerminalTraits traits;
-  traits.colour = !dumb && (no_color == nullptr || *no_color == '\0');
+  traits.colour = !no_colours && (no_color == nullptr || *no_color == '\0');
   traits.mouse = !dumb && !unknown;
   // GNU screen names its sessions in STY; its TERM starts with "screen".
   traits.erase_blanks = !(StartsWith(term, "screen") && getenv("STY") != nullptr);
@@ -203,16 +327,31 @@ void TerminalSession::Start(bool mouse) {
     throw std::runtime_error(std::string("cannot set the terminal to raw mode: ") +
                              std::strerror(error));
   }
-  std::string start(kEnterScreen);
-  if (mouse) start += kMouseOn;
-  start += kKeyboardQuery;
-  Write(start);
+  mouse_ = mouse;
+  kitty_ = false;
+  restore_state.continued = 0;
+  Write(ModesOn(mouse, false) + std::string(kKeyboardQuery));
 }
 
 void TerminalSession::EnableKittyKeyboard() {
   if (!started_) return;
+  kitty_ = true;
   SetRestoreBytes(true);
   Write(kKittyPush);
+}
+
+bool TerminalSession::TakeContinued() {
+  if (!restore_state.continued) return false;
+  restore_state.continued = 0;
+  return true;
+}
+
+void TerminalSession::Resume() {
+  if (!started_) return;
+  const termios raw = RawMode(restore_state.saved);
+  tcsetattr(in_fd_, TCSANOW, &raw);
+  output_broken_ = false;
+  Write(ModesOn(mouse_, kitty_));
 }
 
 void TerminalSession::Restore() {
@@ -273,7 +412,19 @@ void TerminalSession::ShowEnlargeRequest(TerminalSize size) {
   std::string screen = "\x1b[0m\x1b[?25l\x1b[2J\x1b[H";
   const size_t width =
       size.columns > 0 ? static_cast<size_t>(size.columns) : kEnlargeRequest.size();
-  screen += kEnlargeRequest.substr(0, width);
+  // Wrapped at blanks to the window's width, as many lines as the window has.
+  std::string_view rest = kEnlargeRequest;
+  for (int row = 1; !rest.empty() && (size.rows <= 0 || row <= size.rows); ++row) {
+    size_t cut = rest.size();
+    if (cut > width) {
+      cut = rest.rfind(' ', width);
+      if (cut == std::string_view::npos || cut == 0) cut = width;
+    }
+    if (row > 1) screen += "\r\n";
+    screen += rest.substr(0, cut);
+    rest.remove_prefix(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
   Write(screen);
 }
 

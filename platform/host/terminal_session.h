@@ -1,9 +1,12 @@
 // The user's terminal for the length of a run: raw input (every key, Ctrl+C, Ctrl+S and Ctrl+Z
-// included, arrives as bytes), the alternate screen, mouse reporting and the keyboard protocol
-// queries; and the way back. The terminal is put back on every way out: Restore or the
-// destructor, exit(), and the signals that end a process (SIGTERM, SIGHUP, SIGINT, SIGQUIT and
-// the crash signals), whose handler writes a restore string prepared in advance, resets the
-// terminal settings and ends the process with the same signal.
+// included, arrives as bytes), the alternate screen, mouse reporting, Alt keys sent as an Escape
+// prefix, bracketed paste and the keyboard protocol queries; and the way back. The terminal is put
+// back on every way out: Restore or the destructor, exit(), and every signal whose default action
+// ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, ... and the crash
+// signals), whose handler writes a restore string prepared in advance, resets the terminal
+// settings and ends the process with the same signal. The restore never waits long for a terminal
+// that has stopped reading. A stop signal from outside (SIGTSTP) puts the terminal back before the
+// process stops; once it continues, Resume takes the terminal over again.
 #pragma once
 
 #include <functional>
@@ -13,16 +16,18 @@
 
 namespace okapi::platform::host {
 
-// Why the program cannot run on these streams, or nothing when both are terminals.
-std::optional<std::string> CheckTerminals(int in_fd, int out_fd);
+using EnvironmentLookup = std::function<const char*(const char*)>;
+
+// Why the program cannot run on these streams, or nothing when both are terminals that can place
+// the cursor (TERM=dumb cannot).
+std::optional<std::string> CheckTerminals(int in_fd, int out_fd, const EnvironmentLookup& getenv);
 
 // What the environment tells about the terminal.
 struct TerminalTraits {
-  bool colour = true;        // not TERM=dumb, no NO_COLOR
+  bool colour = true;        // no NO_COLOR, and TERM names a terminal with colours
   bool mouse = true;         // TERM names a terminal that can report the mouse
   bool erase_blanks = true;  // erasing fills with the current background (not GNU screen)
 };
-using EnvironmentLookup = std::function<const char*(const char*)>;
 TerminalTraits ReadTerminalTraits(const EnvironmentLookup& getenv);
 
 struct TerminalSize {
@@ -35,7 +40,10 @@ class TerminalSession {
   static constexpr int kMinRows = 25;
   static constexpr int kMinColumns = 80;
   static constexpr std::string_view kEnlargeRequest =
-      "Okapi needs a terminal of at least 80 x 25 - please enlarge this window";
+      "Okapi needs a terminal of at least 80 x 25 - please enlarge this window, or press Ctrl+C "
+      "to end Okapi";
+  // How long putting the terminal back waits for a terminal that does not take output.
+  static constexpr int kRestoreWriteLimitMs = 250;
 
   TerminalSession(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {}
   ~TerminalSession() { Restore(); }
@@ -43,7 +51,8 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   // Raw mode, the alternate screen, mouse reporting (press, release and motion, SGR
-  // coordinates) when `mouse`, then the kitty keyboard query followed by the primary
+  // coordinates) when `mouse`, Escape before Alt and Meta keys (the terminal's own settings
+  // saved first), bracketed paste, then the kitty keyboard query followed by the primary
   // device attributes request. One session at a time. Throws std::runtime_error when the
   // terminal settings cannot be read or changed.
   void Start(bool mouse);
@@ -52,6 +61,11 @@ class TerminalSession {
   void EnableKittyKeyboard();
   // Puts the terminal back as it was before Start; does nothing the second time.
   void Restore();
+  // True once after the process was continued (SIGCONT) or a stop signal was handled: the
+  // terminal may have been used by others meanwhile, so Resume takes it over again.
+  bool TakeContinued();
+  // Raw mode and the modes of Start again (no queries); the caller repaints the whole screen.
+  void Resume();
 
   // Appends the bytes that have arrived, without waiting. False when the terminal has hung up.
   bool ReadAvailable(std::string& out);
@@ -70,6 +84,8 @@ class TerminalSession {
   int in_fd_;
   int out_fd_;
   bool started_ = false;
+  bool mouse_ = false;
+  bool kitty_ = false;
   bool output_broken_ = false;
 };
 

@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -98,6 +100,7 @@ int ModifierParam(bool shift, bool alt) {
 // Private modes as the output left them, and the depth of the kitty keyboard flags stack.
 struct TerminalModes {
   std::map<int, bool> modes;
+  std::map<int, std::optional<bool>> saved;  // XTSAVE: the mode as it was, unknown when unset
   int kitty_depth = 0;
 };
 
@@ -109,6 +112,21 @@ TerminalModes ModesOf(std::string_view raw) {
     if (ParseCsi(raw, pos, csi) != CsiParse::kComplete) continue;
     if (csi.leader == '?' && (csi.final_byte == 'h' || csi.final_byte == 'l')) {
       for (int mode : Params(csi.params, 0)) state.modes[mode] = csi.final_byte == 'h';
+    } else if (csi.leader == '?' && csi.final_byte == 's') {  // XTSAVE
+      for (int mode : Params(csi.params, 0)) {
+        auto it = state.modes.find(mode);
+        state.saved[mode] = it == state.modes.end() ? std::nullopt : std::optional(it->second);
+      }
+    } else if (csi.leader == '?' && csi.final_byte == 'r') {  // XTRESTORE
+      for (int mode : Params(csi.params, 0)) {
+        auto it = state.saved.find(mode);
+        if (it == state.saved.end()) continue;
+        if (it->second) {
+          state.modes[mode] = *it->second;
+        } else {
+          state.modes.erase(mode);
+        }
+      }
     } else if (csi.leader == '>' && csi.final_byte == 'u') {
       ++state.kitty_depth;
     } else if (csi.leader == '<' && csi.final_byte == 'u') {
@@ -161,6 +179,10 @@ PtyTerminal::PtyTerminal(PtyOptions options)
   if (options_.stderr_to == Stream::kPipe && pipe2(err_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
   }
+  int job_pipe[2] = {-1, -1};
+  if (options_.job_control && pipe2(job_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  }
 
   std::vector<char*> argv;
   for (std::string& arg : options_.argv) argv.push_back(arg.data());
@@ -179,14 +201,52 @@ PtyTerminal::PtyTerminal(PtyOptions options)
                                                  : null_fd,
          STDERR_FILENO);
     setenv("TERM", options_.term.c_str(), 1);
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGWINCH, SIGCHLD}) {
+    for (const auto& [name, value] : options_.environment) setenv(name.c_str(), value.c_str(), 1);
+    // Signals that dump core end the program in some tests; no core files from them.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGWINCH, SIGCHLD, SIGTSTP, SIGTTIN,
+                    SIGTTOU, SIGUSR1, SIGUSR2, SIGALRM}) {
       signal(sig, SIG_DFL);
     }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (options_.job_control) {
+      const pid_t job = fork();
+      if (job == 0) {
+        // A job of its own in the foreground, as a shell starts it.
+        setpgid(0, 0);
+        sigset_t ttou;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        sigprocmask(SIG_BLOCK, &ttou, nullptr);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+      }
+      setpgid(job, job);
+      if (write(job_pipe[1], &job, sizeof job) != sizeof job) _exit(127);
+      // The shell: ends as its job ends.
+      int status = 0;
+      while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        kill(getpid(), WTERMSIG(status));
+      }
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+    }
     execv(argv[0], argv.data());
     _exit(127);
+  }
+  program_pid_ = pid_;
+  if (options_.job_control) {
+    close(job_pipe[1]);
+    pid_t job = -1;
+    if (read(job_pipe[0], &job, sizeof job) == sizeof job) program_pid_ = job;
+    close(job_pipe[0]);
   }
   if (err_pipe[1] >= 0) close(err_pipe[1]);
   err_pipe_ = err_pipe[0];
@@ -195,6 +255,7 @@ PtyTerminal::PtyTerminal(PtyOptions options)
 
 PtyTerminal::~PtyTerminal() {
   if (pid_ > 0 && !status_) {
+    if (program_pid_ != pid_) kill(program_pid_, SIGKILL);
     kill(pid_, SIGKILL);
     Reap(0);
   }
@@ -280,7 +341,13 @@ void PtyTerminal::AnswerQueries() {
     bool kitty = options_.replies == TerminalReplies::kKittyKeyboard;
     bool da1 = kitty || options_.replies == TerminalReplies::kDeviceAttributes;
     if (csi.final_byte == 'c' && csi.leader == 0 && (csi.params.empty() || csi.params == "0")) {
-      if (da1) Send("\x1b[?62c");
+      if (options_.replies == TerminalReplies::kSplitDeviceAttributes) {
+        Send("\x1b");
+        usleep(30000);
+        Send("[?62c");
+      } else if (da1) {
+        Send("\x1b[?62c");
+      }
     } else if (csi.final_byte == 'u' && kitty) {
       if (csi.leader == '?' && csi.params.empty()) {
         Send("\x1b[?" + std::to_string(KittyFlags()) + "u");
@@ -400,8 +467,8 @@ std::string PtyTerminal::ScreenDump() const {
   return out;
 }
 
-void PtyTerminal::Send(std::string_view bytes) {
-  const auto deadline = Clock::now() + Millis(2000);
+void PtyTerminal::Send(std::string_view bytes, Millis timeout) {
+  const auto deadline = Clock::now() + timeout;
   while (!bytes.empty() && Clock::now() < deadline) {
     ssize_t n = write(master_, bytes.data(), bytes.size());
     if (n > 0) {
@@ -559,7 +626,33 @@ void PtyTerminal::Resize(int rows, int cols) {
 }
 
 void PtyTerminal::Signal(int sig) {
-  if (Running()) kill(pid_, sig);
+  if (Running()) kill(program_pid_, sig);
+}
+
+bool PtyTerminal::Stopped() const {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(program_pid_));
+  FILE* file = std::fopen(path, "r");
+  if (file == nullptr) return false;
+  char line[512] = {};
+  const size_t n = std::fread(line, 1, sizeof line - 1, file);
+  std::fclose(file);
+  // pid (command) state ...: the state follows the last ')'.
+  const std::string_view stat(line, n);
+  const size_t close = stat.rfind(')');
+  return close != std::string_view::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+void PtyTerminal::PauseOutput() {
+  tcflow(slave_, TCOOFF);
+}
+
+void PtyTerminal::ResumeOutput() {
+  tcflow(slave_, TCOON);
+}
+
+void PtyTerminal::ClearScreen() {
+  screen_.Feed("\x1b[H\x1b[2J");
 }
 
 termios PtyTerminal::SlaveTermios() const {

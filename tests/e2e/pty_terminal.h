@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/vterm_screen.h"
@@ -27,6 +28,8 @@ enum class TerminalReplies {
   kDeviceAttributes,  // a plain terminal: answers DA1 (CSI c) with CSI ? 62 c
   kKittyKeyboard,     // also answers the kitty keyboard query CSI ? u with CSI ? 0 u, and encodes
                       // keys in the kitty protocol while the program has flags pushed
+  kSplitDeviceAttributes,  // answers DA1 in two writes 30 ms apart, split right after its ESC,
+                           // as a slow link may deliver it
 };
 
 // Where a standard stream of the program goes when it is not the terminal.
@@ -37,10 +40,15 @@ struct PtyOptions {
   int rows = 25;
   int cols = 80;
   std::string term = "xterm-256color";
+  std::vector<std::pair<std::string, std::string>> environment;  // more variables to set
   TerminalReplies replies = TerminalReplies::kNone;
   Stream stdin_to = Stream::kTerminal;   // kPipe is read as kDevNull
   Stream stdout_to = Stream::kTerminal;  // kPipe is read as kDevNull
   Stream stderr_to = Stream::kTerminal;  // kPipe: collected in ErrorOutput()
+  // The program runs as a job of its own process group under a session leader that stands for
+  // the shell, so that stop signals really stop it (a process group whose parent is outside the
+  // session ignores them). Signal() goes to the program.
+  bool job_control = false;
 };
 
 // One cell as shown: colours as PC colour indices 0-15 (1 blue, 4 red, 6 brown, 14 yellow).
@@ -89,7 +97,7 @@ class PtyTerminal {
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
 
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return program_pid_; }
   int Rows() const { return screen_.rows(); }
   int Cols() const { return screen_.columns(); }
 
@@ -115,8 +123,8 @@ class PtyTerminal {
   // The whole screen as text lines, for failure messages.
   std::string ScreenDump() const;
 
-  // Input as a terminal sends it.
-  void Send(std::string_view bytes);
+  // Input as a terminal sends it; gives up after `timeout` when the program does not read.
+  void Send(std::string_view bytes, Millis timeout = Millis(2000));
   void SendKey(Key key);
   void SendText(std::string_view text);  // printable ASCII, one key each
   void SendAlt(char letter);
@@ -128,6 +136,14 @@ class PtyTerminal {
   // Changes the window size (the kernel signals SIGWINCH to the program) and the emulator's.
   void Resize(int rows, int cols);
   void Signal(int sig);
+  // The program is stopped (job control).
+  bool Stopped() const;
+  // The terminal stops taking the program's output (as a paused pane or a frozen link does),
+  // and takes it again.
+  void PauseOutput();
+  void ResumeOutput();
+  // Forgets what the screen shows, as another program writing to the terminal would.
+  void ClearScreen();
   // Waits for the program to end, reading its output meanwhile.
   std::optional<ExitStatus> WaitExit(Millis timeout);
   bool Running();
@@ -154,6 +170,7 @@ class PtyTerminal {
   int slave_ = -1;
   int err_pipe_ = -1;
   pid_t pid_ = -1;
+  pid_t program_pid_ = -1;
   std::optional<ExitStatus> status_;
   termios initial_termios_{};
   std::string raw_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 
 #include "tests/e2e/okapi_session.h"
 
@@ -59,6 +60,63 @@ TEST(SmallTerminalTest, ShrinkingWithAPullDownOpenLosesNothing) {
   t.SendKey(Key::kEnter);
   EXPECT_TRUE(WaitForClosed(t, kQuitMenu));
   EXPECT_TRUE(t.Running());
+}
+
+TEST(SmallTerminalTest, CtrlCEndsTheProgramWithTheTerminalRestored) {
+  PtyTerminal t(OkapiOptions(20, 60, TerminalReplies::kDeviceAttributes));
+  ASSERT_TRUE(t.WaitFor(EnlargeRequestShown, kStartTimeout)) << t.ScreenDump();
+  std::string shown;
+  for (int row = 1; row <= t.Rows(); ++row) shown += t.RowText(row);
+  EXPECT_NE(shown.find("Ctrl+C"), std::string::npos) << t.ScreenDump();
+  t.Send("\x03");
+  std::optional<ExitStatus> status = t.WaitExit(kStepTimeout);
+  ASSERT_TRUE(status.has_value()) << "still running; screen:\n" << t.ScreenDump();
+  EXPECT_TRUE(status->signal == SIGINT || (status->exited && status->code != 0));
+  EXPECT_TRUE(TerminalRestored(t));
+}
+
+TEST(SmallTerminalTest, OtherKeysWaitForTheWindowToGrow) {
+  PtyTerminal t(OkapiOptions(20, 60, TerminalReplies::kDeviceAttributes));
+  ASSERT_TRUE(t.WaitFor(EnlargeRequestShown, kStartTimeout)) << t.ScreenDump();
+  t.SendKey(Key::kEscape);
+  t.Drain(200ms);
+  ASSERT_TRUE(t.Running());
+  t.Resize(25, 80);
+  EXPECT_TRUE(WaitForHighlight(t, kQuitMenu, 1));
+}
+
+// Alt+letter in an xterm with its default settings comes as an 8-bit character unless the
+// terminal is asked to send ESC before it; the terminal's own setting comes back at the end.
+TEST(TerminalModesTest, AltSendsEscapeWhileRunningAndTheSettingsComeBack) {
+  PtyTerminal t(OkapiOptions(25, 80, TerminalReplies::kDeviceAttributes));
+  ASSERT_TRUE(WaitForStartScreen(t));
+  const std::string running = t.RawOutput();
+  const size_t saved = running.find("\x1b[?1036;1039s");
+  ASSERT_NE(saved, std::string::npos) << "the terminal's settings are not saved";
+  EXPECT_LT(saved, running.find("\x1b[?1036;1039h"));
+  EXPECT_EQ(PrivateMode(running, 1036), true);
+  EXPECT_EQ(PrivateMode(running, 1039), true);
+  t.SendAlt('q');
+  ASSERT_TRUE(WaitForHighlight(t, kQuitMenu, 1));
+  t.SendKey(Key::kEnter);
+  ASSERT_TRUE(t.WaitExit(kStepTimeout).has_value());
+  const std::string after = t.RawOutput().substr(running.size());
+  EXPECT_NE(after.find("\x1b[?1036;1039r"), std::string::npos) << "the settings are not put back";
+  EXPECT_TRUE(TerminalRestored(t));
+}
+
+TEST(NotATerminalTest, ADumbTerminalIsRefusedWithAReason) {
+  PtyOptions options = OkapiOptions();
+  options.term = "dumb";
+  options.stderr_to = Stream::kPipe;
+  PtyTerminal t(options);
+  std::optional<ExitStatus> status = t.WaitExit(kStartTimeout);
+  ASSERT_TRUE(status.has_value()) << "still running; screen:\n" << t.ScreenDump();
+  EXPECT_TRUE(status->exited && status->code != 0);
+  EXPECT_NE(t.ErrorOutput().find("Illegal function call: "), std::string::npos) << t.ErrorOutput();
+  EXPECT_NE(t.ErrorOutput().find("dumb"), std::string::npos) << t.ErrorOutput();
+  EXPECT_EQ(t.RawOutput().find("\x1b[?1049h"), std::string::npos);
+  EXPECT_TRUE(TerminalRestored(t));
 }
 
 struct StreamCase {

@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(events);
     events.clear();
   }
+  // Silence long enough for an Escape, a sequence and an unfinished paste to be resolved.
   decoder.Flush(now + 1000, events);
+  decoder.Flush(now + 1000 + InputDecoder::kPasteSilenceMs, events);
   Check(events);
   if (decoder.Pending()) std::abort();
   return 0;

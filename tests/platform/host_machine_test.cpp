@@ -1,10 +1,13 @@
 #include "platform/host/host_machine.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <thread>
 
@@ -175,6 +178,18 @@ TEST(HostMachineTest, AnswersAsAPcOfItsTime) {
   EXPECT_EQ(machine.memory.Peek(kBdaSeg, bda::kMemorySize), 640 & 0xFF);
 }
 
+TEST(HostMachineTest, TheSpeakerRingsTheTerminalBellEachTimeItIsSwitchedOn) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  const size_t start = pty.WaitForOutput("\x1b[?2004h");
+  for (const uint8_t gate : {0x03, 0x03, 0x00, 0x01, 0x03}) machine.Out(0x61, gate);
+  EXPECT_EQ(machine.In(0x61), 0x03);
+  machine.Out(0x61, 0x00);
+  pty.WaitForOutput("\a\a", start);
+  const std::string after = pty.Output().substr(start);
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\a'), 2);
+}
+
 TEST(HostMachineTest, ClockFollowsTheHostsLocalTime) {
   PtyPair pty;
   HostMachine machine(pty.slave(), pty.slave(), kXterm);
@@ -201,7 +216,8 @@ TEST(HostMachineTest, ClockFollowsTheHostsLocalTime) {
     last = tick;
     return changes == 3;
   }));
-  EXPECT_EQ(static_cast<uint8_t>(last - start), 3);
+  // A slow poll on a loaded machine may see two ticks pass at once, never none.
+  EXPECT_GE(static_cast<uint8_t>(last - start), 3);
 }
 
 // The BIOS pairs for what terminals send, as a PC keyboard gives them.
@@ -226,6 +242,104 @@ TEST(HostMachineTest, KeysArriveInTheBiosBufferAsPcKeys) {
     EXPECT_EQ(key->ascii, c.key.ascii);
     EXPECT_EQ(key->scan, c.key.scan);
   }
+}
+
+// A long paste lands in the BIOS buffer whole and in order, each key marked pasted, however
+// slowly the program takes it; a key typed after it is not marked.
+TEST(HostMachineTest, APasteArrivesInFullWithEveryKeyMarkedPasted) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  std::string text;
+  for (int i = 0; text.size() < 20000; ++i) text += i % 40 == 39 ? '\r' : char('a' + i % 26);
+  std::thread terminal([&] { pty.Send("\x1b[200~" + text + "\x1b[201~z"); });
+  std::string taken;
+  bool all_pasted = true;
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (taken.size() < text.size() + 1 && Clock::now() < deadline) {
+    if (const std::optional<KeyPair> key = machine.keyboard.Take()) {
+      taken += static_cast<char>(key->ascii);
+      if (taken.size() <= text.size())
+        all_pasted = all_pasted && machine.keyboard.LastTakenPasted();
+    }
+  }
+  terminal.join();
+  ASSERT_EQ(taken.size(), text.size() + 1);
+  EXPECT_EQ(taken, text + "z");
+  EXPECT_TRUE(all_pasted);
+  EXPECT_FALSE(machine.keyboard.LastTakenPasted());
+}
+
+// While enough keys wait for the program the machine leaves the rest in the terminal.
+TEST(HostMachineTest, AFullQueueLeavesInputInTheTerminal) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  const std::string burst(3 * InputPacer::kMaxQueuedKeys, 'k');
+  std::thread terminal([&] { pty.Send(burst); });
+  int waiting = 0;
+  EXPECT_TRUE(Within([&] {
+    machine.ServiceInterrupts();
+    ioctl(pty.slave(), FIONREAD, &waiting);
+    return waiting > 0 && machine.keyboard.Count() > 0;
+  }));
+  for (int i = 0; i < 2 * HostMachine::kIdleServicesBeforeWait; ++i) machine.ServiceInterrupts();
+  ioctl(pty.slave(), FIONREAD, &waiting);
+  EXPECT_GT(waiting, 0) << "the machine read on with the queue full";
+  size_t taken = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (taken < burst.size() && Clock::now() < deadline) {
+    if (machine.keyboard.Take()) ++taken;
+  }
+  terminal.join();
+  EXPECT_EQ(taken, burst.size());
+}
+
+// The answers to the start-up queries are taken only while they are awaited: one split right
+// after its ESC is still an answer, and one that comes long after the start switches nothing on
+// and types nothing.
+TEST(HostMachineTest, QueryAnswersOnlyWhileAwaited) {
+  {
+    PtyPair pty(Replies::kNone);
+    HostMachine machine(pty.slave(), pty.slave(), kXterm);
+    pty.Send("\x1b");
+    for (int i = 0; i < 40; ++i) {
+      machine.ServiceInterrupts();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    pty.Send("[?62c");
+    pty.Send("x");
+    std::optional<KeyPair> key;
+    EXPECT_TRUE(Within([&] { return (key = machine.keyboard.Take()).has_value(); }));
+    EXPECT_EQ(key, (KeyPair{'x', 0x2D}));
+  }
+  PtyPair pty(Replies::kNone);
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  std::this_thread::sleep_for(std::chrono::milliseconds(HostMachine::kAnswerWaitMs + 50));
+  pty.Send("\x1b[?0u\x1b[?62cx");
+  std::optional<KeyPair> key;
+  EXPECT_TRUE(Within([&] { return (key = machine.keyboard.Take()).has_value(); }));
+  EXPECT_EQ(key, (KeyPair{'x', 0x2D}));
+  EXPECT_FALSE(machine.kitty_keyboard());
+}
+
+// After a stop the terminal may have been left in any state: on SIGCONT the machine sets its
+// modes again and repaints the whole screen.
+TEST(HostMachineTest, ContinuingTakesTheTerminalBackAndRepaints) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  PokeText(machine, 0xB800, 3, 10, "Shown again", 0x1E);
+  machine.ServiceInterrupts();
+  ASSERT_NE(pty.WaitForOutput("Shown again"), std::string::npos);
+  const termios raw = Settings(pty.slave());
+  termios cooked = raw;
+  cooked.c_lflag |= ICANON | ECHO;
+  tcsetattr(pty.slave(), TCSANOW, &cooked);
+  const size_t mark = pty.Output().size();
+  raise(SIGCONT);
+  machine.ServiceInterrupts();
+  EXPECT_NE(pty.WaitForOutput("\x1b[?1049h", mark), std::string::npos);
+  EXPECT_NE(pty.WaitForOutput("\x1b[?2004h", mark), std::string::npos);
+  EXPECT_NE(pty.WaitForOutput("Shown again", mark), std::string::npos);
+  ExpectSameSettings(Settings(pty.slave()), raw);
 }
 
 // Alt comes with the key: it shows before the key is read, stays while the program handles the
@@ -316,11 +430,11 @@ TEST(HostMachineTest, WaitsForATooSmallWindowKeepingScreenAndKeys) {
   HostMachine machine(pty.slave(), pty.slave(), kXterm);
   PokeText(machine, 0xB800, 24, 70, "Kept", 0x4F);
   std::thread program([&] { machine.ServiceInterrupts(); });
-  const std::string request(TerminalSession::kEnlargeRequest.substr(0, 60));
-  const size_t at = pty.WaitForOutput(request);
+  // Wrapped at a blank to the window's width.
+  const size_t at = pty.WaitForOutput(
+      "Okapi needs a terminal of at least 80 x 25 - please enlarge\r\n"
+      "this window, or press Ctrl+C to end Okapi");
   EXPECT_NE(at, std::string::npos);
-  EXPECT_EQ(pty.WaitForOutput(std::string(TerminalSession::kEnlargeRequest), 0, 100),
-            std::string::npos);  // cut to the window's width
   pty.Send("x");
   pty.Resize(25, 80);
   program.join();

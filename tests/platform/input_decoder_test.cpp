@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -15,7 +16,7 @@ void PrintTo(const InputEvent& e, std::ostream* os) {
   switch (e.kind) {
     case Kind::kKey:
       *os << "Key(" << int{e.key.ascii} << "," << int{e.key.scan} << " mods " << int{e.modifiers}
-          << ")";
+          << (e.pasted ? " pasted" : "") << ")";
       return;
     case Kind::kModifiers:
       *os << "Modifiers(" << int{e.modifiers} << ")";
@@ -53,6 +54,11 @@ InputEvent Event(InputEvent::Kind kind, uint8_t mods = 0) {
 InputEvent Key(int ascii, int scan, uint8_t mods = 0) {
   InputEvent e = Event(InputEvent::Kind::kKey, mods);
   e.key = {static_cast<uint8_t>(ascii), static_cast<uint8_t>(scan)};
+  return e;
+}
+InputEvent Pasted(int ascii, int scan) {
+  InputEvent e = Key(ascii, scan);
+  e.pasted = true;
   return e;
 }
 InputEvent Mouse(int row, int column, uint16_t buttons, uint8_t mods = 0) {
@@ -340,17 +346,22 @@ const std::vector<Case> kCsiKeys = {
     {"\x1b[27;5;9~", {Key(0, 148, kCtrl)}},
     {"\x1b[27;3;97~", {Key(0, 30, kAlt)}},
     {"\x1b[27;6;65~", {Key(1, 30, kShift | kCtrl)}},
-    // Ignored: paste brackets, focus, the keypad centre.
-    {"\x1b[200~ab\x1b[201~", {Key('a', 30), Key('b', 48)}},
+    // Pasted text.
+    {"\x1b[200~ab\x1b[201~c", {Pasted('a', 30), Pasted('b', 48), Key('c', 46)}},
+    // Ignored: focus, the keypad centre, a paste end without a start.
     {"\x1b[I\x1b[O", {}},
     {"\x1b[E\x1bOE\x1b[G", {}},
-    // Terminal answers.
-    {"\x1b[?1u", {kKittySupported}},
-    {"\x1b[?0u", {kKittySupported}},
-    {"\x1b[?62;22c", {kDeviceAttributes}},
-    {"\x1b[?1;2c", {kDeviceAttributes}},
+    {"\x1b[201~", {}},
+    // Terminal answers when none is awaited, and the kitty protocol's own events while it is
+    // off: no keys.
+    {"\x1b[?1u", {}},
+    {"\x1b[?62;22c", {}},
     {"\x1b[>1;4000;0c", {}},
-    {"\x1b\x1b[?1u\x1b\x1b[200~x", {kEscape, kKittySupported, kEscape, Key('x', 45)}},
+    {"\x1b\x1b[?1u\x1b\x1b[200~x", {kEscape, kEscape, Pasted('x', 45)}},
+    {"\x1b[57443;3u\x1b[57443;1:3u", {}},
+    {"\x1b[57441;2u", {}},
+    {"\x1b[97;1:3u\x1b[97;1:2u", {}},
+    {"\x1b[97;5u", {Key(1, 30, kCtrl)}},
 };
 
 TEST(InputDecoderTest, CsiAndSs3Keys) {
@@ -496,8 +507,117 @@ const std::vector<Case> kKitty = {
     // A key that comes without a modifier said to be held lets it go.
     {"\x1b[57443;3u\x1b[97u", {Modifiers(kAlt), Modifiers(0), Key('a', 30)}},
     {"\x1b[57443;3u\x1b[O", {Modifiers(kAlt), Modifiers(0)}},
-    {"\x1b[?15u", {kKittySupported}},
+    {"\x1b[?15u", {}},
 };
+
+// The answers to the start-up queries are reported while they are awaited; an Escape then waits
+// as long as a split sequence, so an answer split right after its ESC is still an answer.
+TEST(InputDecoderTest, AnswersWhileAwaited) {
+  const std::vector<Case> answers = {
+      {"\x1b[?1u", {kKittySupported}},
+      {"\x1b[?0u", {kKittySupported}},
+      {"\x1b[?62;22c", {kDeviceAttributes}},
+      {"\x1b[?1;2c", {kDeviceAttributes}},
+      {"\x1b[?0u\x1b[?62c", {kKittySupported, kDeviceAttributes}},
+      {"\x1b[>1;4000;0c", {}},
+  };
+  for (const Case& c : answers) {
+    SCOPED_TRACE(Shown(c.bytes));
+    for (size_t split = 1; split <= c.bytes.size(); ++split) {
+      InputDecoder decoder;
+      decoder.SetAwaitingAnswers(true);
+      Events out;
+      decoder.Feed(std::string_view(c.bytes).substr(0, split), 1000, out);
+      decoder.Flush(1030, out);  // longer than the Escape delay
+      decoder.Feed(std::string_view(c.bytes).substr(split), 1035, out);
+      decoder.Flush(5000, out);
+      EXPECT_EQ(out, c.expected) << "split at " << split;
+    }
+  }
+  // A lone Escape is still the Escape key, later.
+  InputDecoder decoder;
+  decoder.SetAwaitingAnswers(true);
+  Events out;
+  decoder.Feed("\x1b", 1000, out);
+  decoder.Flush(1100, out);
+  EXPECT_EQ(out, Events{});
+  EXPECT_LE(decoder.MsUntilResolved(1100), 250u);
+  decoder.Flush(1300, out);
+  EXPECT_EQ(out, Events{kEscape});
+}
+
+// Text between the paste markers is keys marked pasted, in full and in order however it is cut
+// into reads and however long the reads are apart; control codes in it are no keys, a line end
+// is Enter.
+TEST(InputDecoderTest, PastedText) {
+  const std::vector<Case> pastes = {
+      {"\x1b[200~Hi 1\x1b[201~",
+       {Pasted('H', 35), Pasted('i', 23), Pasted(' ', 57), Pasted('1', 2)}},
+      {"\x1b[200~a\r\nb\nc\rd\r\r\x1b[201~",
+       {Pasted('a', 30), Pasted(13, 28), Pasted('b', 48), Pasted(13, 28), Pasted('c', 46),
+        Pasted(13, 28), Pasted('d', 32), Pasted(13, 28), Pasted(13, 28)}},
+      {"\x1b[200~\tx\x1b[201~", {Pasted(9, 15), Pasted('x', 45)}},
+      // Escape, Backspace, Ctrl+C and sequences inside a paste are text, not commands.
+      {"\x1b[200~\x1bq\x7f\x08\x03\x1b[A\x1b[201~",
+       {Pasted('q', 16), Pasted('[', 26), Pasted('A', 30)}},
+      {"\x1b[200~\xc3\xa9\xe2\x82\xac\xe2\x95\x94\x1b[201~", {Pasted(130, 0), Pasted(201, 0)}},
+      {"\x1b[200~\x1b[201~x", {Key('x', 45)}},
+      {"\x1b[200~\x1b[20x\x1b[201~",
+       {Pasted('[', 26), Pasted('2', 3), Pasted('0', 11), Pasted('x', 45)}},
+  };
+  for (const Case& c : pastes) {
+    SCOPED_TRACE(Shown(c.bytes));
+    EXPECT_EQ(DecodeAll(*std::make_unique<InputDecoder>(), c.bytes), c.expected);
+    for (size_t split = 1; split < c.bytes.size(); ++split) {
+      InputDecoder decoder;
+      Events out;
+      // Once inside the paste, a long wait for the rest ends nothing.
+      const bool inside = split >= std::string_view("\x1b[200~").size();
+      const uint64_t later = inside ? 9000 : 1010;
+      decoder.Feed(std::string_view(c.bytes).substr(0, split), 1000, out);
+      decoder.Flush(later, out);
+      if (inside) {
+        EXPECT_EQ(decoder.MsUntilResolved(later), UINT64_MAX);
+      }
+      decoder.Feed(std::string_view(c.bytes).substr(split), later + 1, out);
+      decoder.Flush(20000, out);
+      EXPECT_EQ(out, c.expected) << "split at " << split;
+    }
+  }
+  // A paste whose end never comes ends after a silence seen by Flush, not by a gap between
+  // reads (the caller may have stopped reading meanwhile).
+  {
+    InputDecoder decoder;
+    Events out;
+    decoder.Feed("\x1b[200~ab\x1b[20", 1000, out);
+    decoder.Feed("c", 50000, out);  // the rest of the marker was text after all
+    decoder.Flush(50001, out);
+    decoder.Flush(50001 + InputDecoder::kPasteSilenceMs - 1, out);
+    decoder.Feed("d", 60000, out);
+    decoder.Flush(60001, out);
+    decoder.Flush(60001 + InputDecoder::kPasteSilenceMs, out);
+    EXPECT_FALSE(decoder.Pending());
+    decoder.Feed("e\x1b", 70000, out);
+    decoder.Flush(70100, out);
+    EXPECT_EQ(out,
+              (Events{Pasted('a', 30), Pasted('b', 48), Pasted('[', 26), Pasted('2', 3),
+                      Pasted('0', 11), Pasted('c', 46), Pasted('d', 32), Key('e', 18), kEscape}));
+  }
+  // A long paste comes whole.
+  std::string text;
+  for (int i = 0; i < 50000; ++i) text += static_cast<char>('a' + i % 26);
+  InputDecoder decoder;
+  Events out;
+  const std::string bytes = "\x1b[200~" + text + "\x1b[201~";
+  for (size_t at = 0; at < bytes.size(); at += 4095) {
+    decoder.Feed(std::string_view(bytes).substr(at, 4095), at, out);
+  }
+  ASSERT_EQ(out.size(), text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    ASSERT_TRUE(out[i].pasted);
+    ASSERT_EQ(out[i].key.ascii, text[i]) << i;
+  }
+}
 
 TEST(InputDecoderTest, KittyProtocol) {
   ExpectTable(kKitty, true);
@@ -659,11 +779,12 @@ TEST(InputDecoderTest, ClockGoingBackRestartsTheWait) {
 // Random and half-formed input in random pieces at random times: every event is well formed.
 TEST(InputDecoderTest, RandomInputGivesOnlyWellFormedEvents) {
   const std::string kPieces[] = {
-      "\x1b",     "\x1b[",     "\x1bO",    "[",         ";",          ":",        "1",
-      "5",        "~",         "u",        "<",         "?",          "M",        "m",
-      "A",        "\x1b[<",    "\x1b[M",   "\x1b[1;5",  "\x1b[57443", "\x1b[?1u", "\xc3",
-      "\xe2\x96", "\x1b[200~", "\x1b[21~", "\x1b[<35;", "\x1b[27;",   "64;",      "\x1b\x1b",
-      "\x1b[[",   "\x7f",      "\r",       "a",         "\x1b[97;3",  "3:3u",     "12;40R"};
+      "\x1b",       "\x1b[",    "\x1bO",     "[",        ";",         ":",
+      "1",          "5",        "~",         "u",        "<",         "?",
+      "M",          "m",        "A",         "\x1b[<",   "\x1b[M",    "\x1b[1;5",
+      "\x1b[57443", "\x1b[?1u", "\xc3",      "\xe2\x96", "\x1b[200~", "\x1b[21~",
+      "\x1b[<35;",  "\x1b[27;", "64;",       "\x1b\x1b", "\x1b[[",    "\x7f",
+      "\r",         "a",        "\x1b[97;3", "3:3u",     "12;40R",    "\x1b[201~"};
   std::mt19937 rng(20240611);
   std::string input;
   while (input.size() < 300000) {

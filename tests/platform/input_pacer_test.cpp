@@ -183,6 +183,38 @@ TEST_F(InputPacerTest, KeysBeyondTheBiosBufferWaitTheirTurn) {
   EXPECT_EQ(typed, text);
 }
 
+// However many keys come, none is lost; from kMaxQueuedKeys on the queue says it is full, so
+// that the machine leaves the rest in the terminal.
+TEST_F(InputPacerTest, NoKeyIsLostAndAFullQueueSaysSo) {
+  const size_t count = InputPacer::kMaxQueuedKeys + 500;
+  for (size_t i = 0; i < count; ++i) {
+    InputEvent key = KeyEvent(static_cast<uint8_t>('a' + i % 26), 30);
+    key.pasted = i % 2 == 1;
+    pacer.Add(key);
+  }
+  EXPECT_TRUE(pacer.Full());
+  size_t taken = 0;
+  for (size_t i = 0; i < 2 * count && taken < count; ++i) {
+    if (auto key = TakeKey()) {
+      ASSERT_EQ(key->ascii, 'a' + taken % 26) << taken;
+      ASSERT_EQ(keyboard.LastTakenPasted(), taken % 2 == 1) << taken;
+      ++taken;
+      if (taken == 600) {
+        EXPECT_FALSE(pacer.Full());
+      }
+    }
+  }
+  EXPECT_EQ(taken, count);
+}
+
+TEST_F(InputPacerTest, ManyMouseChangesAreAllSeen) {
+  for (int i = 0; i < 300; ++i) pacer.Add(MouseEvent(5, 10, i % 2 == 0 ? 1 : 0));
+  EXPECT_TRUE(pacer.Full());
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(MouseState().bx_buttons, i % 2 == 0 ? 1 : 0) << i;
+  EXPECT_EQ(mouse.Presses(0).bx_count, 150);
+  EXPECT_FALSE(pacer.Full());
+}
+
 TEST_F(InputPacerTest, AClickInOneReadIsSeenDownThenUp) {
   pacer.Add(MouseEvent(5, 10, 1));
   pacer.Add(MouseEvent(5, 10, 0));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 
 #include "platform/host/cp437.h"
@@ -87,17 +88,31 @@ TEST(ScreenRendererTest, ShowsEveryAttributeInPcColours) {
   EXPECT_TRUE(term.Blink(2, 0xCF - 160));
 }
 
-TEST(ScreenRendererTest, MonochromeUsesTheMonochromeAdapterRenditions) {
+TEST(ScreenRendererTest, MonochromeShowsAttributesAsAMonochromeMonitorDoes) {
   struct Case {
     uint8_t attribute;
     bool shown, bold, underline, reverse, blink;
   } cases[] = {
-      {0x07, true, false, false, false, false},  {0x0F, true, true, false, false, false},
-      {0x01, true, false, true, false, false},   {0x09, true, true, true, false, false},
-      {0x70, true, false, false, true, false},   {0x78, true, true, false, true, false},
-      {0x87, true, false, false, false, true},   {0xF0, true, false, false, true, true},
-      {0x00, false, false, false, false, false}, {0x08, false, false, false, false, false},
-      {0x80, false, false, false, false, false}, {0x88, false, false, false, false, false},
+      // The monochrome adapter's own attributes.
+      {0x07, true, false, false, false, false},
+      {0x0F, true, true, false, false, false},
+      {0x01, true, false, true, false, false},
+      {0x09, true, true, true, false, false},
+      {0x70, true, false, false, true, false},
+      {0x87, true, false, false, false, true},
+      {0xF0, true, false, false, true, true},
+      {0x00, false, false, false, false, false},
+      {0x08, false, false, false, false, false},
+      {0x80, false, false, false, false, false},
+      {0x88, false, false, false, false, false},
+      // Colour attributes by their grey levels: a light background is reverse video, bright
+      // text intense. Dark grey text on light grey is plain reverse, unlike white on cyan.
+      {0x78, true, false, false, true, false},
+      {0x3F, true, true, false, true, false},
+      {0x1E, true, true, false, false, false},
+      {0x4F, true, true, false, false, false},
+      {0x17, true, false, false, false, false},
+      {0x1B, true, false, false, false, false},
   };
   Frame frame = BlankFrame();
   for (size_t i = 0; i < std::size(cases); ++i) frame.At(3, int(i) * 2) = {'X', cases[i].attribute};
@@ -117,6 +132,40 @@ TEST(ScreenRendererTest, MonochromeUsesTheMonochromeAdapterRenditions) {
     EXPECT_EQ(term.Fg(3, column), -1);
     EXPECT_EQ(term.Bg(3, column), -1);
   }
+}
+
+// The renditions a cell in `attribute` gets without colours among plain cells: the last SGR
+// sequence before its '#'.
+std::string MonochromeRendition(uint8_t attribute) {
+  Frame frame = BlankFrame(0x07);
+  frame.At(5, 40) = {'#', attribute};
+  ScreenRenderer renderer({.monochrome = true});
+  std::string out;
+  renderer.Render(frame, out);
+  const size_t x = out.find('#');
+  std::string sgr;
+  for (size_t at = out.find("\x1b["); at < x; at = out.find("\x1b[", at + 1)) {
+    const size_t end =
+        out.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZ`abcdefghijklmnopqrstuvwxyz{|}~", at + 2);
+    if (end < x && out[end] == 'm') sgr = out.substr(at, end + 1 - at);
+  }
+  return sgr;
+}
+
+// Attributes the program puts side by side must look different without colours.
+TEST(ScreenRendererTest, MonochromeTellsNeighbouringAttributesApart) {
+  const std::vector<std::vector<uint8_t>> groups = {
+      {0x1E, 0x43, 0x3F, 0x78, 0x1B},  // menu: entry, hot key, highlight, its hot key, disabled
+      {0x0F, 0x07},                    // report values on frames
+      {0x17, 0x70},                    // editor text and its block highlight
+      {0x07, 0x70},
+  };
+  for (const auto& group : groups) {
+    std::set<std::string> renditions;
+    for (const uint8_t attribute : group) renditions.insert(MonochromeRendition(attribute));
+    EXPECT_EQ(renditions.size(), group.size()) << ::testing::PrintToString(renditions);
+  }
+  EXPECT_EQ(MonochromeRendition(0x43), "\x1b[2m");  // a hot key is faint beside intense text
 }
 
 TEST(ScreenRendererTest, AnUnchangedFrameSendsNothing) {

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -18,8 +19,9 @@ namespace {
 using testing::PtyPair;
 using testing::Replies;
 
-constexpr std::string_view kRestoreParts[] = {"\x1b[?1000l", "\x1b[?1006l", "\x1b[0 q",
-                                              "\x1b[0m",     "\x1b[?25h",   "\x1b[?1049l"};
+constexpr std::string_view kRestoreParts[] = {"\x1b[?1000l",      "\x1b[?1006l", "\x1b[0 q",
+                                              "\x1b[0m",          "\x1b[?25h",   "\x1b[?2004l",
+                                              "\x1b[?1036;1039r", "\x1b[?1049l"};
 
 termios Settings(int fd) {
   termios mode{};
@@ -67,7 +69,8 @@ void ExpectRestored(PtyPair& pty, const termios& before) {
 }
 
 TEST(TerminalSessionTest, SignalsThatEndTheProcessRestoreTheTerminalFirst) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                  SIGPROF, SIGXCPU, SIGXFSZ, SIGTRAP, SIGSYS}) {
     SCOPED_TRACE(strsignal(sig));
     PtyPair pty(Replies::kNone);
     const termios before = Settings(pty.slave());
@@ -77,6 +80,38 @@ TEST(TerminalSessionTest, SignalsThatEndTheProcessRestoreTheTerminalFirst) {
     EXPECT_EQ(WTERMSIG(status), sig);
     ExpectRestored(pty, before);
   }
+}
+
+// A terminal that takes no output (stopped, as a paused pane is) cannot hold the process: the
+// restore gives up on the bytes after its time limit, the settings go back all the same.
+TEST(TerminalSessionTest, ASignalEndsTheProcessWhenTheTerminalTakesNoOutput) {
+  PtyPair pty(Replies::kNone);
+  const termios before = Settings(pty.slave());
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    TerminalSession session(pty.slave(), pty.slave());
+    session.Start(true);
+    tcflow(pty.slave(), TCOOFF);
+    kill(getpid(), SIGTERM);
+    _exit(99);
+  }
+  int status = 0;
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+    usleep(1000);
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  tcflow(pty.slave(), TCOON);
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the process did not end";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_LT(took, std::chrono::seconds(1));
+  EXPECT_TRUE(SameSettings(Settings(pty.slave()), before));
 }
 
 TEST(TerminalSessionTest, ExitWithoutRestoreStillRestores) {
@@ -128,13 +163,22 @@ TEST(TerminalSessionTest, TypedAheadInputIsKept) {
   EXPECT_EQ(input, "early");
 }
 
-TEST(TerminalSessionTest, OnlyTerminalsWillDo) {
+TEST(TerminalSessionTest, OnlyTerminalsThatPlaceTheCursorWillDo) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   PtyPair pty(Replies::kNone);
-  EXPECT_EQ(CheckTerminals(pty.slave(), pty.slave()), std::nullopt);
-  EXPECT_EQ(CheckTerminals(pipe_fds[0], pty.slave()), "standard input is not a terminal");
-  EXPECT_EQ(CheckTerminals(pty.slave(), pipe_fds[1]), "standard output is not a terminal");
+  const char* term = "xterm";
+  const EnvironmentLookup env = [&](const char* name) {
+    return std::string_view(name) == "TERM" ? term : nullptr;
+  };
+  EXPECT_EQ(CheckTerminals(pty.slave(), pty.slave(), env), std::nullopt);
+  EXPECT_EQ(CheckTerminals(pipe_fds[0], pty.slave(), env), "standard input is not a terminal");
+  EXPECT_EQ(CheckTerminals(pty.slave(), pipe_fds[1], env), "standard output is not a terminal");
+  term = "dumb";
+  EXPECT_EQ(CheckTerminals(pty.slave(), pty.slave(), env),
+            "the terminal (TERM=dumb) cannot place the cursor");
+  term = nullptr;
+  EXPECT_EQ(CheckTerminals(pty.slave(), pty.slave(), env), std::nullopt);
   close(pipe_fds[0]);
   close(pipe_fds[1]);
 }
@@ -152,6 +196,10 @@ TEST(TerminalSessionTest, EnvironmentTellsColoursMouseAndErasing) {
       {{}, true, false, true},
       {{{"TERM", "screen.xterm-256color"}, {"STY", "123.pts-0"}}, true, true, false},
       {{{"TERM", "screen-256color"}, {"TMUX", "/tmp/tmux"}}, true, true, true},
+      {{{"TERM", "xterm-mono"}}, false, true, true},
+      {{{"TERM", "vt220"}}, false, true, true},
+      {{{"TERM", "xterm-m"}}, false, true, true},
+      {{{"TERM", "vte-256color"}}, true, true, true},
   };
   for (const Case& c : cases) {
     const TerminalTraits traits = ReadTerminalTraits([&](const char* name) -> const char* {
