@@ -5,6 +5,7 @@ namespace okapi::platform::host {
 namespace {
 constexpr uint8_t kModifierBits = kModShift | kModCtrl | kModAlt;
 constexpr int kPollsToRelease = 2;
+constexpr int kPollsAfterTap = 2;
 }  // namespace
 
 void InputPacer::Add(const InputEvent& event) {
@@ -42,6 +43,7 @@ bool InputPacer::Apply() {
 }
 
 void InputPacer::OnKeyboardPoll() {
+  if (!awaiting_sight_ && hold_after_tap_ > 0) --hold_after_tap_;
   if (awaiting_sight_ && ++polls_since_change_ >= 1) awaiting_sight_ = false;
   if (phase_keys_ && keyboard_.Count() == 0) ++polls_after_read_;
   if (polls_since_mouse_ < 2) ++polls_since_mouse_;
@@ -65,6 +67,7 @@ bool InputPacer::ApplyKeys() {
       continue;
     }
     const KeyItem item = keys_.front();
+    if (item.kind == KeyItem::Kind::kKey && hold_after_tap_ > 0) break;
     // A mouse event that came first is seen first.
     if (!MouseSeenOrPassed() ||
         (!mouse_queue_.empty() && mouse_queue_.front().order < item.order)) {
@@ -95,6 +98,7 @@ bool InputPacer::ApplyKeys() {
       case KeyItem::Kind::kAltUp:
         keys_.pop_front();
         Show(static_cast<uint8_t>((shown_ & ~kModAlt) | (held_ & kModAlt)));
+        hold_after_tap_ = kPollsAfterTap;
         break;
     }
     progress = true;

@@ -91,6 +91,9 @@ class InputPacer {
   int polls_since_change_ = 0;
   bool phase_keys_ = false;  // keys were stored under the modifiers shown
   int polls_after_read_ = 0;
+  // After a lone Alt's release: keyboard polls still to come before the next key, so that the
+  // program finds the release with no key waiting, as when the next key is typed a moment later.
+  int hold_after_tap_ = 0;
 
   std::deque<MouseItem> mouse_queue_;
   uint64_t next_order_ = 0;

@@ -166,6 +166,33 @@ TEST_F(InputPacerTest, AltTapInAMenuLoopIsALoneAlt) {
   EXPECT_EQ(MenuPasses(2), expected);
 }
 
+// F10, Right and Enter in one read: the menu loop finds Alt released with no key waiting (a
+// lone Alt), and only on its next pass the keys.
+TEST_F(InputPacerTest, KeysAfterAnAltTapWaitUntilTheReleaseWasFoundAlone) {
+  pacer.Add(kAltTap);
+  pacer.Add(KeyEvent(0, 77));
+  pacer.Add(KeyEvent(13, 28));
+  struct MenuPass {
+    std::optional<KeyPair> key;
+    bool alt;
+    int waiting;
+    bool operator==(const MenuPass&) const = default;
+  };
+  std::vector<MenuPass> passes;
+  for (int i = 0; i < 4; ++i) {
+    const auto key = TakeKey();
+    const bool alt = AltDown();
+    pacer.OnKeyboardPoll();  // the menu bar asks how many keys wait
+    pacer.Apply();
+    passes.push_back({key, alt, keyboard.Count()});
+  }
+  const std::vector<MenuPass> expected = {{std::nullopt, true, 0},
+                                          {std::nullopt, false, 0},
+                                          {KeyPair{0, 77}, false, 1},
+                                          {KeyPair{13, 28}, false, 0}};
+  EXPECT_EQ(passes, expected);
+}
+
 TEST_F(InputPacerTest, AltTapDoesNotLingerWhereTheFlagsAreNotRead) {
   pacer.Add(kAltTap);
   for (int i = 0; i < 3; ++i) TakeKey();
