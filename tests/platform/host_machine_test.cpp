@@ -375,6 +375,12 @@ TEST(HostMachineTest, F10IsAltForExactlyOneReadOfTheFlags) {
   EXPECT_EQ(machine.keyboard.Count(), 0);
 }
 
+TEST(HostMachineTest, NumLockIsOnAtStart) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  EXPECT_NE(machine.keyboard.Flags() & bda::kNumLock, 0);
+}
+
 TEST(HostMachineTest, MouseReportsMoveThePointerAndPressButtons) {
   PtyPair pty;
   HostMachine machine(pty.slave(), pty.slave(), kXterm);
