@@ -368,6 +368,32 @@ TEST_F(BlockTest, AStreamCopyThatDoesNotFitBeepsAndEmptiesTheBuffer) {
   EXPECT_EQ(fake.strings.ArraysUsed(), 0);
 }
 
+TEST_F(BlockTest, AStreamBlockAboveTheBufferLimitIsRefused) {
+  std::vector<std::string> text(12, std::string(7000, 'm'));
+  Open(text);
+  for (int i = 0; i < 11; ++i) Send(kDown, kShift);  // ten middle lines: 70020 bytes
+  fake.port_writes.clear();
+  fake.keyboard.Store({0, 146});
+  Press(key);
+  EXPECT_EQ(params.ErrorCode, 1);
+  EXPECT_EQ(params.BufferFilled, 0);
+  EXPECT_FALSE(fake.port_writes.empty());
+  EXPECT_EQ(fake.strings.ArraysUsed(), 0);
+}
+
+TEST_F(BlockTest, MiddleLinesKeepTheirLineEndBytes) {
+  Open({"head", "a\r\nb", "tail", "x"});
+  Send(kDown, kShift);
+  Send(kDown, kShift);
+  Send(kDown, kShift);
+  Send(kCtrlIns);
+  Send(kIns, kShift);
+  EXPECT_EQ(lines[4], "head");
+  EXPECT_EQ(lines[5], "a\r\nb");
+  EXPECT_EQ(lines[6], "tail");
+  EXPECT_EQ(lines[7], "x");
+}
+
 TEST_F(BlockTest, APasteWithoutStringSpaceBeepsAndPastesNothing) {
   Open(kText);
   Send(kDown, kShift);

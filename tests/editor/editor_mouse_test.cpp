@@ -252,6 +252,18 @@ TEST_F(EditorMouseTest, TheFullSizeIconFillsRowsTwoTo24) {
   for (int k = 0; k < params.Rows; ++k) EXPECT_EQ(AreaRow(k), Expected(params.TopLine + k)) << k;
 }
 
+TEST_F(EditorMouseTest, AClickOffAnEditedLineTrimsItAndOnlyIt) {
+  Open({"ab", "kept  ", "cd"});
+  Press(Extended(79));  // End
+  Press(" ");
+  Pointer(4, 2, 1);  // line 3
+  Pointer(4, 2, 0);
+  EXPECT_EQ(lines[1], "ab");
+  Press(Extended(72));
+  Press(Extended(72));
+  EXPECT_EQ(lines[2], "kept  ");
+}
+
 TEST_F(EditorMouseTest, ATypedKeyIsNeverReplacedByTheMouse) {
   Open(Numbered(10));
   fake.keyboard.Store({'x', 0});
