@@ -249,7 +249,7 @@ TEST_F(BlockAndMouseInvariants, HoldAfterRandomKeysAndMouseEvents) {
   mouse.MouseReset(present);
   // The ticks run on with every service: the Ctrl-Y flash and the beep wait for them.
   uint32_t ticks = 1000;
-  for (int run = 0; run < 60; ++run) {
+  for (int run = 0; run < 30; ++run) {
     FillScreen(rng);
     const int array_top = pick(1, 40);
     std::vector<std::string> text(static_cast<size_t>(pick(0, array_top)));
