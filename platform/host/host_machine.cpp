@@ -48,6 +48,9 @@ HostMachine::HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv,
       dos_(*this, {.folder = WorkingDirectory()}) {
   video.config = AdapterFor(traits_);
   Boot(traits_.mouse);
+  // NumLock is on, as most PC BIOSes leave it at start: the keypad types digits, and Shift with
+  // a keypad key gives its cursor key.
+  keyboard.SetFlags(static_cast<uint8_t>(keyboard.Flags() | bda::kNumLock));
   BootHardware(GatherHostFacts(facts));
   printer.read_status = [facts](int port) { return ReadPrinterStatus(facts, port); };
   keyboard.SetServiceHook([this] {
