@@ -18,9 +18,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr int16_t kMemoryReport = 1;
-constexpr int16_t kDriveReport = 2;
-constexpr int16_t kPortsReport = 3;
 constexpr int kColumns = 80;
 // The status byte of a port whose printer did not answer: the BIOS's time-out bit alone.
 constexpr uint8_t kPrinterTimedOut = 0x01;
@@ -97,17 +94,7 @@ reports::ReportFrame ReportSource::DrawOffScreen(int16_t choice) {
   const uint16_t segment = adapter_.VideoSegment;
   const reports::ReportOutput out =
       reports::VideoPageOutput(machine_.memory, segment, kOffScreenPage);
-  switch (choice) {
-    case kMemoryReport:
-      reports::ShowMemoryReport(reports::ReadMemoryReport(probes, xms_texts_), out);
-      break;
-    case kDriveReport:
-      reports::ShowDriveReport(reports::ReadDriveReport(probes), out);
-      break;
-    case kPortsReport:
-      reports::ShowPortsReport(reports::ReadPortsReport(probes), out);
-      break;
-  }
+  reports::ShowReport(choice, probes, xms_texts_, out);
   reports::ReportFrame rows;
   for (int16_t row = reports::kFirstFrameRow; row <= reports::kLastFrameRow; ++row) {
     std::string& text = rows[row - reports::kFirstFrameRow];
