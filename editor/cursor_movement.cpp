@@ -116,6 +116,7 @@ void WordLeft(Editor& ed) {
     if (p.CurCol == 1 && p.CurLine > 1) {
       --p.CurLine;
       p.CurCol = I16(std::max(ed.CursorLineLength(), 1));
+      ed.s.mark.ColumnMode = 0;  // a block marked across lines is a stream
     }
     const std::string& line = ed.Line(p.CurLine);
     bool in_word = false;
@@ -151,6 +152,7 @@ void WordRight(Editor& ed) {
     if (length >= p.CurCol || p.CurLine >= p.LastLine) break;
     p.CurCol = 1;
     ++p.CurLine;
+    ed.s.mark.ColumnMode = 0;
     if (!IsSeparator(ed.Line(p.CurLine), 1)) break;
   }
   EnsureCursorVisible(ed);

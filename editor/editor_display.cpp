@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "editor/block_marking.h"
 #include "ui/keyboard.h"
 
 namespace okapi::editor {
@@ -16,7 +18,8 @@ constexpr int16_t kCharsOnly = 255;
 constexpr int16_t kActivePage = 255;
 constexpr int kLineFigureSize = 4;
 constexpr int kColumnFigureSize = 3;
-constexpr int kColumnTrackColumns = 256;  // the horizontal bar spans 256 text columns
+constexpr int kColumnTrackColumns = 256;
+constexpr int kScreenColumns = 80;  // the horizontal bar spans 256 text columns
 constexpr uint8_t kCursorOff = 0x20;
 
 constexpr char kDiamond = 4;
@@ -75,20 +78,46 @@ int16_t ColumnThumb(const EditParams& p) {
   return I16(std::clamp(t, 0, track));
 }
 
+void EditorDisplay::RestoreSaved(const EditorState& s, int r1, int c1, int r2, int c2) {
+  r1 = std::max(r1, 1);
+  c1 = std::max(c1, 1);
+  r2 = std::min<int>(r2, s.ScreenRows);
+  c2 = std::min(c2, kScreenColumns);
+  if (r1 > r2 || c1 > c2) return;
+  std::vector<int16_t> cells;
+  for (int row = r1; row <= r2; ++row) {
+    for (int col = c1; col <= c2; ++col) {
+      const auto at = static_cast<size_t>((row - 1) * kScreenColumns + (col - 1));
+      cells.push_back(at < s.ScreenSaveBuffer.size() ? s.ScreenSaveBuffer[at] : int16_t{0});
+    }
+  }
+  screen_.ScreenRestore(I16(r1), I16(c1), I16(r2), I16(c2), cells);
+}
+
 void EditorDisplay::DrawFrame(Editor& ed) {
   auto& p = ed.p;
   auto& s = ed.s;
-  s.OuterTop = I16(p.TopRow - 1);
-  s.OuterLeft = I16(p.LeftCol - 1);
-  s.OuterBottom = I16(BottomRow(p));
-  s.OuterRight = I16(RightBorder(p));
+  const int top = p.TopRow - 1;
+  const int bottom = BottomRow(p);
+  const int left = p.LeftCol - 1;
+  const int right = RightBorder(p);
+  if ((top < s.OuterTop || bottom > s.OuterBottom) && p.TopLine + p.Rows - 1 > s.ArrayTop) {
+    p.TopLine = I16(std::max(1, s.ArrayTop - p.Rows + 1));
+  }
+  // The strips of the old rectangle that the new one no longer covers, each across the whole
+  // old rectangle.
+  if (s.OuterBottom > bottom) RestoreSaved(s, bottom + 1, s.OuterLeft, s.OuterBottom, s.OuterRight);
+  if (s.OuterRight > right) RestoreSaved(s, s.OuterTop, right + 1, s.OuterBottom, s.OuterRight);
+  if (s.OuterTop < top) RestoreSaved(s, s.OuterTop, s.OuterLeft, top - 1, s.OuterRight);
+  if (s.OuterLeft < left) RestoreSaved(s, s.OuterTop, s.OuterLeft, s.OuterBottom, left - 1);
+  s.OuterTop = I16(top);
+  s.OuterLeft = I16(left);
+  s.OuterBottom = I16(bottom);
+  s.OuterRight = I16(right);
   s.LineBuffer.assign(static_cast<size_t>(p.Width), ' ');
   s.VScrollPos = 0;
   s.HScrollPos = 0;
 
-  const int top = p.TopRow - 1;
-  const int bottom = BottomRow(p);
-  const int right = RightBorder(p);
   mouse_.MouseHide();
   screen_.PrintAt(Cell(kDiamond), I16(top), I16(p.LeftCol - 1), s.FrameAttr);
   screen_.PrintAt(RulerText(s, p.FirstCol, p.Width), I16(top), p.LeftCol, kBarAttr);
@@ -124,6 +153,30 @@ void EditorDisplay::DrawFrame(Editor& ed) {
   s.RedrawAll = true;
   p.CurLine = std::min(p.CurLine, I16(p.TopLine + p.Rows - 1));
   p.CurCol = std::min(p.CurCol, I16(p.FirstCol + p.Width - 1));
+}
+
+void EditorDisplay::PaintBlock(Editor& ed) {
+  UpdateBlockExtent(ed);
+  const auto& p = ed.p;
+  const int16_t normal = p.TextAttr;
+  const int16_t highlight = ed.s.HighlightAttr;
+  const int last_col = p.FirstCol + p.Width - 1;
+  const auto right = I16(p.LeftCol + p.Width - 1);
+  auto screen_col = [&p](int col) { return I16(p.LeftCol + col - p.FirstCol); };
+  for (int k = 0; k < p.Rows; ++k) {
+    const auto row = I16(p.TopRow + k);
+    auto [first, last] = BlockColumnsOnLine(ed, p.TopLine + k);
+    first = std::max<int>(first, p.FirstCol);
+    last = std::min(last, last_col);
+    if (first > last) {
+      screen_.FillAttr(row, p.LeftCol, row, right, normal);
+      continue;
+    }
+    if (first > p.FirstCol)
+      screen_.FillAttr(row, p.LeftCol, row, I16(screen_col(first) - 1), normal);
+    screen_.FillAttr(row, screen_col(first), row, screen_col(last), highlight);
+    if (last < last_col) screen_.FillAttr(row, I16(screen_col(last) + 1), row, right, normal);
+  }
 }
 
 void EditorDisplay::DrawTextBlock(const Editor& ed, int first_line, int rows, int first_col,
@@ -241,7 +294,9 @@ void EditorDisplay::ApplyScreenWork(Editor& ed) {
   if (!ed.s.RedrawAll) {
     const int rows = work.scroll_rows;
     const int columns = work.scroll_columns;
-    if (std::abs(rows) >= ed.p.Rows || std::abs(columns) >= ed.p.Width) {
+    // A drag into a corner scrolls both ways at once: the whole area is drawn afresh.
+    if (std::abs(rows) >= ed.p.Rows || std::abs(columns) >= ed.p.Width ||
+        (rows != 0 && columns != 0)) {
       ed.s.RedrawAll = true;
     } else if (rows != 0) {
       ScrollRows(ed, rows);

@@ -20,8 +20,13 @@ class EditorDisplay {
       : machine_(machine), screen_(screen), mouse_(mouse), console_(console) {}
 
   // Draws the border, forgets the shown figures and asks for a full redraw; pulls the cursor
-  // back inside the window.
+  // back inside the window. After a move or resize, the screen areas the window gave up get
+  // back what was under them when the editor opened.
   void DrawFrame(Editor& ed);
+  // Brings the marked block's highlight up to date with the cursor: every row of the text area
+  // gets the highlight exactly where the block is and the text attribute elsewhere (attributes
+  // only).
+  void PaintBlock(Editor& ed);
   // From the screen cursor, `rows` lines from `first_line`, each from text column `first_col`,
   // `width` cells (blank-padded). attr 255 writes characters only.
   void DrawTextBlock(const Editor& ed, int first_line, int rows, int first_col, int width,
@@ -41,6 +46,8 @@ class EditorDisplay {
   void SetCursorShape(const EditorState& s, int16_t mode);
 
  private:
+  // Puts back the cells of a rectangle from the screen saved at open.
+  void RestoreSaved(const EditorState& s, int r1, int c1, int r2, int c2);
   void ScrollRows(Editor& ed, int d);
   void ScrollColumns(Editor& ed, int d);
   void Locate(int row, int col) { console_.Locate(row, col); }

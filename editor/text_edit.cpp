@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "editor/block_marking.h"
 #include "editor/cursor_movement.h"
 #include "editor/line_editing.h"
 
@@ -24,6 +25,7 @@ constexpr uint8_t kCtrlY = 25;
 
 // Scan codes of the two-byte keys.
 constexpr uint8_t kShiftTab = 15;
+constexpr uint8_t kF1 = 59;
 constexpr uint8_t kHome = 71;
 constexpr uint8_t kUp = 72;
 constexpr uint8_t kPgUp = 73;
@@ -77,6 +79,9 @@ void TextEdit::StartUp(Editor& ed) {
   s.ShownLine = s.ShownCol = 0;
   s.TakenKey.clear();
   s.TakenPasted = false;
+  s.mark = MarkingState{};
+  s.BeepOwed = false;
+  mouse_control_.Reset(s);
   BuildRulerRows(s);
 
   s.CursorBottomLine = IsCgaLike(adapter_.AdapterType()) ? 7 : 12;
@@ -101,6 +106,10 @@ void TextEdit::StartUp(Editor& ed) {
   p.LeftCol = I16(c + 1);
   p.Rows = I16(std::min(std::max<int>(p.Rows, kMinRows), s.ScreenRows - r - 1));
   p.Width = I16(std::min(std::max<int>(p.Width, kMinWidth), kScreenColumns - 1 - c));
+  s.OuterTop = I16(p.TopRow - 1);
+  s.OuterLeft = I16(p.LeftCol - 1);
+  s.OuterBottom = I16(p.TopRow + p.Rows);
+  s.OuterRight = I16(p.LeftCol + p.Width);
 
   s.ScreenSaveBuffer.assign(static_cast<size_t>(s.ScreenRows) * kScreenColumns, 0);
   screen_.ScreenSave(1, 1, s.ScreenRows, kScreenColumns, s.ScreenSaveBuffer);
@@ -147,7 +156,7 @@ void TextEdit::KeyLoopPass(Editor& ed, KeyString& key, int16_t& action) {
   } else if (key.size() == 2) {
     TwoByteKey(ed, static_cast<uint8_t>(key[1]), key);
   }
-  ScreenUpdate(ed);
+  ScreenUpdate(ed, !key.empty());
   if (action == kOpen) {
     key.clear();
     action = kPoll;
@@ -155,7 +164,25 @@ void TextEdit::KeyLoopPass(Editor& ed, KeyString& key, int16_t& action) {
     return;
   }
   TakeKey(key);
+  // A key taken from the keyboard is never replaced by a mouse action: the mouse is read at the
+  // next pass, its presses kept by the driver meanwhile.
+  if (key.empty()) {
+    mouse_control_.PollMouse(ed, key);
+  } else {
+    p.MouseClicks = 0;
+  }
+  if (!key.empty()) BlockKeysFor(ed, key);
   p.InsertState = s.InsertMode;
+}
+
+void TextEdit::BlockKeysFor(Editor& ed, KeyString& key) {
+  const ShiftState keys{ui::ShiftDown(machine_) != 0, ui::NumLockOn(machine_) != 0};
+  BlockKeys(ed, key, keys, machine_.strings);
+  if (ed.s.BeepOwed) {
+    console_.Beep();
+    ed.s.BeepOwed = false;
+  }
+  ChargeText(ed);
 }
 
 void TextEdit::OneByteKey(Editor& ed, uint8_t c, bool pasted) {
@@ -244,9 +271,12 @@ void TextEdit::TwoByteKey(Editor& ed, uint8_t scan, KeyString& key) {
     case kShiftTab:
       ShiftTab(ed);
       break;
+    case kF1:
+      help_.ShowHelp(ed.p, ed.s.grab);
+      break;
     default:
       ed.p.KeyUnused = kTrue;
-      break;  // F1 among them, and Alt+S for the caller
+      break;  // Alt+S for the caller, the inert key and the mouse keys among them
   }
 }
 
@@ -256,7 +286,7 @@ int TextEdit::ArrowSteps(uint8_t scan, KeyString& key) {
   return 2;
 }
 
-void TextEdit::ScreenUpdate(Editor& ed) {
+void TextEdit::ScreenUpdate(Editor& ed, bool key_handled) {
   auto& p = ed.p;
   auto& s = ed.s;
   if (p.CurLine != s.KeyStartLine && s.LineDirty) {
@@ -266,16 +296,18 @@ void TextEdit::ScreenUpdate(Editor& ed) {
     s.LineDirty = false;
   }
   display_.ApplyScreenWork(ed);
-  if (s.RedrawAll || p.HighlightShown != 0) {
+  // Once marking has ended, one redraw takes the highlight away.
+  if (s.RedrawAll || (!s.mark.Marking && p.HighlightShown != 0)) {
     display_.RedrawText(ed);
     s.RedrawAll = false;
-    p.HighlightShown = 0;
+    if (!s.mark.Marking) p.HighlightShown = 0;
   }
   // The thumb also moves when LastLine changes under a cursor that stays on its line.
   if (p.CurLine != s.ShownLine || LineThumb(p) != s.VScrollPos) display_.ShowLineFigure(ed);
   if (p.CurCol != s.ShownCol) display_.ShowColumnFigure(ed);
   if (p.FirstCol != s.RulerFirstCol) display_.UpdateRuler(ed);
   display_.PlaceCursor(ed);
+  if (key_handled && s.mark.Marking) display_.PaintBlock(ed);
 }
 
 void TextEdit::ShutDown(Editor& ed) {

@@ -13,11 +13,13 @@
 //   action = kClose; editor.EditorEntry(lines, key, action, params);  // screen restored
 //
 // The text (LineArray) and the record (EditParams) belong to the caller; the working state lives
-// in the TextEdit object and outlives one editing run.
+// in the TextEdit object and outlives one editing run, the paste buffer with it.
 #pragma once
 #include <cstdint>
 
 #include "editor/editor_display.h"
+#include "editor/editor_mouse.h"
+#include "editor/help_screen.h"
 #include "editor/text_model.h"
 #include "platform/machine.h"
 #include "probes/display_adapter.h"
@@ -36,7 +38,9 @@ class TextEdit {
         adapter_(adapter),
         screen_(screen),
         console_(console),
-        display_(machine, screen, mouse, console) {}
+        display_(machine, screen, mouse, console),
+        mouse_control_(machine, mouse, display_),
+        help_(machine, screen, mouse, console) {}
 
   void EditorEntry(LineArray& lines, KeyString& key, int16_t& action, EditParams& params);
 
@@ -50,7 +54,9 @@ class TextEdit {
   void TwoByteKey(Editor& ed, uint8_t scan, KeyString& key);
   // Up to two steps: a waiting repeat of the same arrow is taken and moved with this one.
   int ArrowSteps(uint8_t scan, KeyString& key);
-  void ScreenUpdate(Editor& ed);
+  void ScreenUpdate(Editor& ed, bool key_handled);
+  // The key taken this pass goes through the block handling before the caller sees it.
+  void BlockKeysFor(Editor& ed, KeyString& key);
   void ShutDown(Editor& ed);
   void TakeKey(KeyString& key);
   // Charges the string space with the text's bytes as they stand now.
@@ -61,6 +67,8 @@ class TextEdit {
   ui::Screen& screen_;
   ui::Console& console_;
   EditorDisplay display_;
+  EditorMouse mouse_control_;
+  HelpScreen help_;
   EditorState state_;
 };
 

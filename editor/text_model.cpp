@@ -31,6 +31,10 @@ int LeadingBlanks(std::string_view line) {
   return n;
 }
 
+bool IsBlankLine(std::string_view line) {
+  return LeadingBlanks(line) == static_cast<int>(line.size());
+}
+
 void TrimTrailingBlanks(std::string& line) {
   const size_t end = line.find_last_not_of(' ');
   line.erase(end == std::string::npos ? 0 : end + 1);

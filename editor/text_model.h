@@ -81,6 +81,45 @@ struct ScreenWork {
   int16_t flash_row = 0;  // paint this screen row highlighted and wait a tick before the redraw
 };
 
+// Block marking: where it began (the anchor) and the block's shape and extent.
+struct MarkingState {
+  bool Marking = false;
+  bool ModeUndecided = false;  // the shape is decided by the first step after marking began
+  int16_t AnchorLine = 0, AnchorCol = 0, AnchorTopLine = 0, AnchorFirstCol = 0;
+  int16_t ColumnMode = 0;  // -1: a rectangle of columns; 0: a stream of text
+  int16_t MarkStartLine = 0, MarkStartCol = 0, MarkEndLine = 0, MarkEndCol = 0;
+};
+
+// The last copied block. It keeps its own shape and columns, and outlives closing the editor.
+struct PasteBuffer {
+  bool PasteFilled = false;
+  bool column = false;    // copied as a column block
+  int16_t start_col = 0;  // the copied block's first and last columns
+  int16_t end_col = 0;
+  int32_t PasteRows = 0;   // column: rows; stream: lines between the first and the last
+  int32_t PasteWidth = 0;  // column: width
+  int64_t PasteSize = 0;   // bytes a paste adds at most, for the memory test
+  // Column: PasteRows rows of exactly PasteWidth bytes; stream: the middle lines.
+  std::vector<std::string> PasteData;
+  std::string PasteHead;  // stream: the first line's part
+  std::string PasteTail;  // stream: the last line's part
+  // What the buffer is charged with in the string space and the array memory.
+  int64_t string_bytes = 0;
+  int64_t array_bytes = 0;
+};
+
+// The mouse grab: what the last press took hold of, and the timing of repeats.
+struct MouseGrab {
+  int16_t DragMode = 0;  // 0 none, 1 text, 2/3 diamonds, 4/5 corners, 7 arrow, 8 move, 9 full
+  bool DragActive = false;
+  int16_t LastMouseRow = -1, LastMouseCol = -1;
+  int32_t RepeatTime = 0;
+  int16_t RepeatDelay = 0;
+  int16_t ReservedTopRows = 1, ReservedBottomRows = 1;
+  // The help box was closed by a press: the button is let go before the editor sees it again.
+  bool ignore_until_release = false;
+};
+
 // Module-wide working state, kept from call to call.
 struct EditorState {
   bool open = false;
@@ -113,6 +152,10 @@ struct EditorState {
   // Bytes of string space the text is charged with.
   int64_t ChargedBytes = 0;
   ScreenWork work;
+  MarkingState mark;
+  PasteBuffer paste;
+  MouseGrab grab;
+  bool BeepOwed = false;  // a block command ran short of memory: the loop sounds the beep
 };
 
 // The three things every operation works on.
@@ -133,6 +176,7 @@ struct Editor {
 
 // Text helpers.
 int LeadingBlanks(std::string_view line);  // leading blanks and NUL bytes
+bool IsBlankLine(std::string_view line);   // empty, or blanks and NUL bytes only
 void TrimTrailingBlanks(std::string& line);
 std::string TrimmedRight(std::string_view line);
 // Word separators: beyond the line's end, or one of " ^*()[]-=+,.<>/\:;". p is 1-based.

@@ -65,4 +65,19 @@ PortsReportFacts ReadPortsReport(ReportProbes& probes) {
   return facts;
 }
 
+void ShowReport(int16_t choice, ReportProbes& probes, const XmsTexts& xms,
+                const ReportOutput& out) {
+  switch (choice) {
+    case kMemoryReport:
+      ShowMemoryReport(ReadMemoryReport(probes, xms), out);
+      break;
+    case kDriveReport:
+      ShowDriveReport(ReadDriveReport(probes), out);
+      break;
+    case kPortsReport:
+      ShowPortsReport(ReadPortsReport(probes), out);
+      break;
+  }
+}
+
 }  // namespace okapi::reports

@@ -8,6 +8,7 @@
 #include "reports/drive_report.h"
 #include "reports/memory_report.h"
 #include "reports/ports_report.h"
+#include "reports/report_frame.h"
 #include "reports/top_block.h"
 
 namespace okapi::reports {
@@ -25,5 +26,13 @@ TopBlockFacts ReadTopBlock(ReportProbes& probes);
 MemoryReportFacts ReadMemoryReport(ReportProbes& probes, const XmsTexts& xms);
 DriveReportFacts ReadDriveReport(ReportProbes& probes);
 PortsReportFacts ReadPortsReport(ReportProbes& probes);
+
+// The Equipment menu's entries, numbered as on the menu.
+constexpr int16_t kMemoryReport = 1;
+constexpr int16_t kDriveReport = 2;
+constexpr int16_t kPortsReport = 3;
+
+// Asks the probes afresh for report `choice` and draws the whole report through `out`.
+void ShowReport(int16_t choice, ReportProbes& probes, const XmsTexts& xms, const ReportOutput& out);
 
 }  // namespace okapi::reports

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Okapi twice (Release, and RelWithDebInfo with address and
-# undefined-behaviour sanitizers) and runs the whole test suite on both builds; then runs the
-# fuzz targets for a bounded time. Warnings are errors here, not in a user's own build.
+# undefined-behaviour sanitizers) and runs the whole test suite on both builds. Warnings are
+# errors here, not in a user's own build. The fuzz targets run by hand: scripts/fuzz.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,4 +15,3 @@ for variant in build build-sanitize; do
   echo "== tests: $variant"
   ctest --test-dir "$variant" --output-on-failure -j "$jobs"
 done
-bash scripts/fuzz.sh

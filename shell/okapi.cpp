@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "reports/drive_report.h"
-#include "reports/ports_report.h"
 #include "reports/report_facts.h"
 #include "ui/keyboard.h"
 
@@ -20,9 +18,6 @@ constexpr int16_t kClockColumn = 24;
 constexpr int kMaxItem = 3;
 constexpr int kMaxMenu = 2;
 constexpr int16_t kEquipmentMenu = 0;
-constexpr int16_t kMemoryReport = 1;
-constexpr int16_t kDriveReport = 2;
-constexpr int16_t kPortsReport = 3;
 constexpr int16_t kFilesMenu = 1;
 constexpr int16_t kViewComspec = 3;
 constexpr int16_t kQuitMenu = 2;
@@ -150,7 +145,8 @@ bool Okapi::Dispatch(int16_t menu) {
     console_.Cls();
     return true;
   }
-  if (menu == kEquipmentMenu && ChoiceNumber >= kMemoryReport && ChoiceNumber <= kPortsReport) {
+  if (menu == kEquipmentMenu && ChoiceNumber >= reports::kMemoryReport &&
+      ChoiceNumber <= reports::kPortsReport) {
     RestoreMainScreen();
     mouse_.MouseHide();
     ShowReport(ChoiceNumber);
@@ -165,17 +161,7 @@ void Okapi::ShowReport(int16_t choice) {
   reports::ReportProbes probes{machine_, dos_guard_, adapter_, memory_probes_};
   const reports::ReportOutput out = [this](std::string_view text, int16_t row, int16_t col,
                                            int16_t attr) { screen_.PrintAt(text, row, col, attr); };
-  switch (choice) {
-    case kMemoryReport:
-      reports::ShowMemoryReport(reports::ReadMemoryReport(probes, xms_texts_), out);
-      break;
-    case kDriveReport:
-      reports::ShowDriveReport(reports::ReadDriveReport(probes), out);
-      break;
-    case kPortsReport:
-      reports::ShowPortsReport(reports::ReadPortsReport(probes), out);
-      break;
-  }
+  reports::ShowReport(choice, probes, xms_texts_, out);
 }
 
 void Okapi::RunFileTool() {

@@ -39,7 +39,7 @@ class Okapi {
   void TitleNotice();
 
   static constexpr const char* kTitle = "Okapi Version 5.0";
-  static constexpr const char* kMakerNotice = "(c) 2026 The Okapi Team";
+  static constexpr const char* kMakerNotice = "(c) 2026 Okapi Team";
 
  private:
   void BuildMenuTables();

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/bios_data_area.h"
 #include "platform/pc_hardware.h"
@@ -21,35 +21,21 @@ constexpr uint32_t kBda = Linear(bda::kSegment, 0);
 constexpr int kSizePollMs = 100;
 constexpr KeyPair kCtrlC{3, 46};
 
-std::string WorkingDirectory() {
-  std::string folder(PATH_MAX, '\0');
-  if (getcwd(folder.data(), folder.size()) == nullptr) return ".";
-  folder.resize(folder.find('\0'));
-  return folder;
-}
-
-AdapterConfig AdapterFor(const TerminalTraits& traits) {
-  AdapterConfig config;  // a VGA with a colour monitor and 256 KB
-  if (!traits.colour) {  // the same VGA driving a monochrome monitor
-    config.crtc_low = hw::kMonoCrtcLow;
-    config.dcc_active = 0x07;
-    config.ega_mono = 1;
-  }
-  return config;
-}
-
 }  // namespace
 
 HostMachine::HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv,
                          std::shared_ptr<FactSource> facts)
-    : traits_(ReadTerminalTraits(getenv)),
+    : HostMachine(ReadTerminalTraits(getenv), in_fd, out_fd, std::move(facts)) {}
+
+HostMachine::HostMachine(const TerminalTraits& traits, int in_fd, int out_fd,
+                         std::shared_ptr<FactSource> facts)
+    : HeadlessHostMachine(std::move(facts), AdapterFor(traits), traits.mouse),
+      traits_(traits),
       session_(in_fd, out_fd),
-      renderer_({.monochrome = !traits_.colour, .erase_blanks = traits_.erase_blanks}),
-      dos_(*this, {.folder = WorkingDirectory()}) {
-  video.config = AdapterFor(traits_);
-  Boot(traits_.mouse);
-  BootHardware(GatherHostFacts(facts));
-  printer.read_status = [facts](int port) { return ReadPrinterStatus(facts, port); };
+      renderer_({.monochrome = !traits_.colour, .erase_blanks = traits_.erase_blanks}) {
+  // NumLock is on, as most PC BIOSes leave it at start: the keypad types digits, and Shift with
+  // a keypad key gives its cursor key.
+  keyboard.SetFlags(static_cast<uint8_t>(keyboard.Flags() | bda::kNumLock));
   keyboard.SetServiceHook([this] {
     pacer_.OnKeyboardPoll();
     ServiceInterrupts();
@@ -58,8 +44,6 @@ HostMachine::HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv,
     ServiceInterrupts();
     pacer_.OnMouseCall();
   });
-  UpdateClock();
-
   session_.Start(traits_.mouse);
   // Keys typed meanwhile are kept; a late kitty answer is still taken while answers are awaited.
   const uint64_t start = HostClock::MonotonicMs();
@@ -75,23 +59,13 @@ HostMachine::HostMachine()
     : HostMachine(STDIN_FILENO, STDOUT_FILENO, [](const char* name) { return std::getenv(name); }) {
 }
 
-uint8_t HostMachine::In(uint16_t port) {
-  if (port == hw::kCgaStatusPort) return retrace_ ^= hw::kRetraceBit;
-  if (port == hw::kMonoStatusPort) return 0x00;  // bit 7 never moves: no Hercules card
-  if (port == hw::kCmosData) return cmos.Read();
-  if (port == hw::kSpeakerGatePort) return speaker_gate_;
-  return 0xFF;
-}
-
 void HostMachine::Out(uint16_t port, uint8_t value) {
-  if (port == hw::kCmosSelect) cmos.Select(value);
-  if (port == hw::kCmosData) cmos.Write(value);
-  if (port == hw::kSpeakerGatePort) {
-    // The terminal's bell stands in for the speaker: it rings once each time the speaker is
-    // switched on.
-    const bool was_on = (speaker_gate_ & hw::kSpeakerOn) == hw::kSpeakerOn;
-    speaker_gate_ = value;
-    if (!was_on && (value & hw::kSpeakerOn) == hw::kSpeakerOn) session_.Write("\a");
+  // The terminal's bell stands in for the speaker: it rings once each time the speaker is
+  // switched on.
+  const bool was_on = (speaker_gate_ & hw::kSpeakerOn) == hw::kSpeakerOn;
+  HeadlessHostMachine::Out(port, value);
+  if (port == hw::kSpeakerGatePort && !was_on && (value & hw::kSpeakerOn) == hw::kSpeakerOn) {
+    session_.Write("\a");
   }
 }
 
@@ -181,15 +155,6 @@ void HostMachine::HandleEvents() {
         break;
     }
   }
-}
-
-void HostMachine::UpdateClock() {
-  const LocalTime now = clock_.Now();
-  memory.SetDword(kBda + bda::kTicks, TicksAtMicros(now.micros_since_midnight));
-  if (day_ >= 0 && now.day != day_) memory.Byte(kBda + bda::kMidnight) = 1;
-  day_ = now.day;
-  micros_to_tick_ = MicrosToNextTick(now.micros_since_midnight);
-  micros_to_tenth_ = MicrosToNextTenth(now.micros_since_midnight);
 }
 
 void HostMachine::WaitUntilLargeEnough() {

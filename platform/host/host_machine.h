@@ -14,21 +14,15 @@
 #include <vector>
 
 #include "platform/host/frame.h"
-#include "platform/host/host_clock.h"
-#include "platform/host/host_dos.h"
-#include "platform/host/host_facts_reader.h"
+#include "platform/host/headless_host_machine.h"
 #include "platform/host/input_decoder.h"
 #include "platform/host/input_pacer.h"
 #include "platform/host/screen_renderer.h"
 #include "platform/host/terminal_session.h"
-#include "platform/machine.h"
 
 namespace okapi::platform::host {
 
-// The DOS the host answers as.
-constexpr DosVersionRegs kDosVersion{5, 0};
-
-class HostMachine : public Machine {
+class HostMachine : public HeadlessHostMachine {
  public:
   // Services with nothing new before the machine waits for input, and services it allows per
   // timer tick while idle after that.
@@ -48,13 +42,7 @@ class HostMachine : public Machine {
   // Puts the terminal back.
   ~HostMachine() override = default;
 
-  uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
-  DosDate GetDate() override { return clock_.Now().date; }
-  DosTime GetTime() override { return clock_.Now().time; }
-  DosVersionRegs GetVersion() override { return kDosVersion; }
-  // Drive C: is the working directory the program started in.
-  HostDos& dos() override { return dos_; }
   void ServiceInterrupts() override;
   void OnInputRead(uint32_t linear) override;
 
@@ -64,10 +52,9 @@ class HostMachine : public Machine {
   // How many times the machine has slept for want of anything new.
   uint64_t idle_waits() const { return idle_waits_; }
 
- protected:
-  CriticalAction DosCriticalPrompt(const CriticalError&) override { return kFail; }
-
  private:
+  HostMachine(const TerminalTraits& traits, int in_fd, int out_fd,
+              std::shared_ptr<FactSource> facts);
   // Reads what the terminal sent and queues it for the program. True when anything came. While
   // the queue is full the terminal is not read, so the kernel holds what comes meanwhile;
   // `even_when_full` reads all the same.
@@ -80,7 +67,6 @@ class HostMachine : public Machine {
   [[noreturn]] void EndByCtrlC();
   // Sleeps until input arrives (unless the queue is full) or `timeout_ms` has passed.
   void Wait(int timeout_ms);
-  void UpdateClock();
   void WaitUntilLargeEnough();
   void WaitIdle();
 
@@ -89,8 +75,6 @@ class HostMachine : public Machine {
   InputDecoder decoder_;
   InputPacer pacer_{keyboard, mouse};
   ScreenRenderer renderer_;
-  HostClock clock_;
-  HostDos dos_;
 
   bool size_checked_ = false;
   bool too_small_ = false;
@@ -98,13 +82,8 @@ class HostMachine : public Machine {
   uint64_t answers_until_ms_ = 0;
   bool kitty_keyboard_ = false;
   int idle_services_ = 0;
-  int64_t micros_to_tick_ = 0;
-  int64_t micros_to_tenth_ = 0;
   bool ticks_read_ = false;  // the tick count or midnight flag read since the last idle sleep
   uint64_t idle_waits_ = 0;
-  int32_t day_ = -1;
-  uint8_t retrace_ = 0;
-  uint8_t speaker_gate_ = 0;  // port 61h as last written
 
   Frame shown_;
   bool frame_shown_ = false;

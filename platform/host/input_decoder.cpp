@@ -606,6 +606,13 @@ std::optional<KeyPair> PcPair(KeyId key, uint32_t value, uint8_t mods) {
     case KeyId::kText:
       return TextPair(value, mods);
     case KeyId::kKeypad:
+      // With Shift the keypad's digits and point are its cursor and editing keys, as a PC with
+      // NumLock on gives them (Shift with the keypad's arrows marks a block in the editor).
+      if ((mods & kModShift) && value != '5' &&
+          std::string_view("0123456789.").find(static_cast<char>(value)) !=
+              std::string_view::npos) {
+        return KeyPair{0, KeypadScan(value)};
+      }
       return KeyPair{static_cast<uint8_t>(value), KeypadScan(value)};
     case KeyId::kKeypadEnter:
       return alt ? KeyPair{0, 166} : ctrl ? KeyPair{10, 28} : KeyPair{13, 28};

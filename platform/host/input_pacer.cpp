@@ -5,33 +5,31 @@ namespace okapi::platform::host {
 namespace {
 constexpr uint8_t kModifierBits = kModShift | kModCtrl | kModAlt;
 constexpr int kPollsToRelease = 2;
+constexpr int kPollsAfterTap = 2;
 }  // namespace
 
 void InputPacer::Add(const InputEvent& event) {
   switch (event.kind) {
     case InputEvent::Kind::kKey:
       keys_.push_back({KeyItem::Kind::kKey, event.key,
-                       static_cast<uint8_t>(event.modifiers & kModifierBits), event.pasted});
+                       static_cast<uint8_t>(event.modifiers & kModifierBits), event.pasted,
+                       next_order_++});
       return;
     case InputEvent::Kind::kModifiers:
-      keys_.push_back(
-          {KeyItem::Kind::kHeld, {}, static_cast<uint8_t>(event.modifiers & kModifierBits)});
+      keys_.push_back({KeyItem::Kind::kHeld,
+                       {},
+                       static_cast<uint8_t>(event.modifiers & kModifierBits),
+                       false,
+                       next_order_++});
       return;
     case InputEvent::Kind::kAltTap:
-      keys_.push_back({KeyItem::Kind::kAltDown, {}, 0});
-      keys_.push_back({KeyItem::Kind::kAltUp, {}, 0});
+      keys_.push_back({KeyItem::Kind::kAltDown, {}, 0, false, next_order_++});
+      keys_.push_back({KeyItem::Kind::kAltUp, {}, 0, false, next_order_++});
       return;
-    case InputEvent::Kind::kMouse: {
-      const MouseItem item{(event.column - 1) * 8, (event.row - 1) * 8, event.buttons,
-                           event.buttons != queued_buttons_};
-      queued_buttons_ = event.buttons;
-      if (!item.button_change && !mouse_queue_.empty() && !mouse_queue_.back().button_change) {
-        mouse_queue_.back() = item;  // only the latest position of a movement matters
-      } else {
-        mouse_queue_.push_back(item);
-      }
+    case InputEvent::Kind::kMouse:
+      mouse_queue_.push_back(
+          {(event.column - 1) * 8, (event.row - 1) * 8, event.buttons, next_order_++});
       return;
-    }
     case InputEvent::Kind::kKittySupported:
     case InputEvent::Kind::kDeviceAttributes:
       return;
@@ -45,8 +43,18 @@ bool InputPacer::Apply() {
 }
 
 void InputPacer::OnKeyboardPoll() {
+  if (!awaiting_sight_ && hold_after_tap_ > 0) --hold_after_tap_;
   if (awaiting_sight_ && ++polls_since_change_ >= 1) awaiting_sight_ = false;
   if (phase_keys_ && keyboard_.Count() == 0) ++polls_after_read_;
+  if (polls_since_mouse_ < 2) ++polls_since_mouse_;
+}
+
+void InputPacer::OnMouseCall() {
+  if (mouse_seen_) {
+    ++calls_since_seen_;
+  } else {
+    mouse_seen_ = true;
+  }
 }
 
 bool InputPacer::ApplyKeys() {
@@ -59,6 +67,12 @@ bool InputPacer::ApplyKeys() {
       continue;
     }
     const KeyItem item = keys_.front();
+    if (item.kind == KeyItem::Kind::kKey && hold_after_tap_ > 0) break;
+    // A mouse event that came first is seen first.
+    if (!MouseSeenOrPassed() ||
+        (!mouse_queue_.empty() && mouse_queue_.front().order < item.order)) {
+      break;
+    }
     if (item.kind == KeyItem::Kind::kKey && item.modifiers == shown_) {
       if (!keyboard_.Store(item.key, item.pasted)) break;  // the buffer is full: the key waits here
       keys_.pop_front();
@@ -84,6 +98,7 @@ bool InputPacer::ApplyKeys() {
       case KeyItem::Kind::kAltUp:
         keys_.pop_front();
         Show(static_cast<uint8_t>((shown_ & ~kModAlt) | (held_ & kModAlt)));
+        hold_after_tap_ = kPollsAfterTap;
         break;
     }
     progress = true;
@@ -93,14 +108,15 @@ bool InputPacer::ApplyKeys() {
 
 bool InputPacer::ApplyMouse() {
   bool progress = false;
-  while (!mouse_queue_.empty()) {
+  while (!mouse_queue_.empty() && MouseSettled()) {
     const MouseItem item = mouse_queue_.front();
-    if (item.button_change && !mouse_seen_) break;
+    // Keys that came first are read first (the keys in the BIOS buffer all came before it).
+    if (keyboard_.Count() > 0 || (!keys_.empty() && keys_.front().order < item.order)) break;
     mouse_.Move(item.x, item.y);
-    if (item.button_change) {
-      mouse_.SetButtons(item.buttons);
-      mouse_seen_ = false;
-    }
+    mouse_.SetButtons(item.buttons);
+    mouse_seen_ = false;
+    polls_since_mouse_ = 0;
+    calls_since_seen_ = 0;
     mouse_queue_.pop_front();
     progress = true;
   }

@@ -7,7 +7,13 @@
 //   after reading the key still sees the modifier; the next one does not);
 // - every change of the flags byte is seen (one read of the flags byte, or one keyboard poll)
 //   before the next change or the next key;
-// - each change of the mouse buttons is seen by one mouse driver call before the next one.
+// - each mouse event (a button change or a move) is seen on a pass of its own: by a mouse driver
+//   call and then a keyboard poll (the program's loop came round) or a second mouse call, before
+//   the next one; so a quick click is a press and then a release, and a fast drag walks the
+//   cells a slow one does. A program that does not call the mouse lets it run on after two
+//   keyboard polls;
+// - keys and mouse events keep the order they came in: a key waits until the mouse events before
+//   it have been seen (or polled past), a mouse event until the keys before it have been read.
 // Keys typed meanwhile wait here in order; nothing is lost while the BIOS buffer is full. The
 // queue has no limit of its own: the machine stops reading the terminal while it is Full, so the
 // rest waits in the kernel.
@@ -39,7 +45,7 @@ class InputPacer {
   // to read the flags byte (after the service), called the mouse driver (after the service).
   void OnKeyboardPoll();
   void OnFlagsRead() { awaiting_sight_ = false; }
-  void OnMouseCall() { mouse_seen_ = true; }
+  void OnMouseCall();
 
   // Enough is waiting: the terminal is not read until the program has taken some of it.
   bool Full() const {
@@ -52,18 +58,27 @@ class InputPacer {
     KeyPair key;
     uint8_t modifiers;  // kKey: held with the key; kHeld: the modifier keys now held
     bool pasted = false;
+    uint64_t order = 0;  // place among all events, keys and mouse
   };
   struct MouseItem {
     int x;
     int y;
     uint16_t buttons;
-    bool button_change;
+    uint64_t order;
   };
 
   bool ApplyKeys();
   bool ApplyMouse();
   // The keys stored under the modifiers shown have all been read and polled past.
   bool PhaseOver() const;
+  // The mouse event applied last has had its pass: the next one may follow.
+  bool MouseSettled() const {
+    return (mouse_seen_ && (polls_since_mouse_ >= 1 || calls_since_seen_ >= 1)) ||
+           polls_since_mouse_ >= 2;
+  }
+  // The mouse event applied last has been seen, or the program's loop came round without
+  // looking: keys after it may follow.
+  bool MouseSeenOrPassed() const { return mouse_seen_ || polls_since_mouse_ >= 1; }
   void Show(uint8_t modifiers);
 
   KeyboardBios& keyboard_;
@@ -76,10 +91,15 @@ class InputPacer {
   int polls_since_change_ = 0;
   bool phase_keys_ = false;  // keys were stored under the modifiers shown
   int polls_after_read_ = 0;
+  // After a lone Alt's release: keyboard polls still to come before the next key, so that the
+  // program finds the release with no key waiting, as when the next key is typed a moment later.
+  int hold_after_tap_ = 0;
 
   std::deque<MouseItem> mouse_queue_;
-  uint16_t queued_buttons_ = 0;  // the buttons after the last queued event
-  bool mouse_seen_ = true;       // the last button change has been seen
+  uint64_t next_order_ = 0;
+  bool mouse_seen_ = true;     // a mouse call came after the last mouse event was applied
+  int polls_since_mouse_ = 2;  // keyboard polls since the last mouse event was applied
+  int calls_since_seen_ = 0;   // mouse calls after the one that saw it
 };
 
 }  // namespace okapi::platform::host

@@ -157,6 +157,26 @@ TEST(BarSelectTest, F10HighlightsEquipmentAndAgainReturnsToPlainBar) {
       << t.ScreenDump();
 }
 
+// Typed faster than the program polls: F10, Right and Enter in one write open Files.
+TEST(BarSelectTest, F10RightEnterInOneWriteOpensFiles) {
+  PtyTerminal t(OkapiOptions());
+  ASSERT_TRUE(WaitForStartScreen(t));
+  t.Send("\x1b[21~\x1b[C\r");
+  ASSERT_TRUE(
+      t.WaitFor([](const PtyTerminal& p) { return PullDownShown(p, kFilesMenu); }, kStepTimeout))
+      << t.ScreenDump();
+}
+
+// A click on a title whose press and release come in one write opens that menu.
+TEST(MouseMenuTest, AClickInOneWriteOpensTheTitle) {
+  PtyTerminal t(OkapiOptions());
+  ASSERT_TRUE(WaitForStartScreen(t));
+  t.Send("\x1b[<0;36;1M\x1b[<0;36;1m");
+  ASSERT_TRUE(
+      t.WaitFor([](const PtyTerminal& p) { return PullDownShown(p, kFilesMenu); }, kStepTimeout))
+      << t.ScreenDump();
+}
+
 TEST(BarSelectTest, DeleteLeavesBarSelectWithoutOpeningAMenu) {
   PtyTerminal t(OkapiOptions());
   ASSERT_TRUE(WaitForStartScreen(t));

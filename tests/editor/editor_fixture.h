@@ -53,8 +53,9 @@ class EditorScreenTest : public testing::Test {
  protected:
   EditorScreenTest() { fake.idle_service_limit = 100000000; }
 
-  void Open(const std::vector<std::string>& text, int array_top = 50, int rows = 22,
-            int width = 78) {
+  // The border's top-left corner goes where the screen cursor is: (corner_row, corner_col).
+  void Open(const std::vector<std::string>& text, int array_top = 50, int rows = 22, int width = 78,
+            int corner_row = 1, int corner_col = 1) {
     lines = MakeLines(text, array_top);
     params = {};
     params.Rows = static_cast<int16_t>(rows);
@@ -62,7 +63,7 @@ class EditorScreenTest : public testing::Test {
     params.TabWidth = 8;
     params.TextAttr = 23;
     params.Framed = kTrue;
-    console.Locate(1, 1);
+    console.Locate(corner_row, corner_col);
     action = kOpen;
     key.clear();
     editor.EditorEntry(lines, key, action, params);
@@ -71,6 +72,29 @@ class EditorScreenTest : public testing::Test {
   void Press(const KeyString& k) {
     key = k;
     editor.EditorEntry(lines, key, action, params);
+  }
+  // A key typed with the keyboard flags given (Shift, NumLock): the editor takes it at the end of
+  // one call, through the block handling, and handles what that left in the next.
+  void Send(const KeyString& k, uint8_t flags = 0) {
+    fake.keyboard.SetFlags(flags);
+    if (k.size() == 2) {
+      fake.keyboard.Store({0, static_cast<uint8_t>(k[1])});
+    } else {
+      fake.keyboard.Store({static_cast<uint8_t>(k[0]), 0});
+    }
+    Press(key);
+    taken = key;
+    fake.keyboard.SetFlags(0);
+    Press(key);
+  }
+  // The pointer moved to a cell with the buttons given; the editor reads the mouse at the end of
+  // one call and handles the key it returns in the next.
+  void Pointer(int row, int col, uint16_t buttons) {
+    fake.mouse.Move((col - 1) * 8, (row - 1) * 8);
+    fake.mouse.SetButtons(buttons);
+    Press(key);
+    taken = key;
+    Press(key);
   }
   void Close() {
     action = kClose;
@@ -97,6 +121,7 @@ class EditorScreenTest : public testing::Test {
   LineArray lines;
   EditParams params;
   KeyString key;
+  KeyString taken;  // what the block or mouse handling made of the last key or mouse event
   int16_t action = kOpen;
 };
 

@@ -78,7 +78,7 @@ TEST_F(TextEditTest, InsertStateZeroStartsInInsertMode) {
 
 TEST_F(TextEditTest, KeysTheEditorDoesNotUseGoToTheCaller) {
   Open({"ab"});
-  for (const KeyString& k : {KeyString("\x1b"), Extended(31), Extended(59), KeyString("\x01")}) {
+  for (const KeyString& k : {KeyString("\x1b"), Extended(31), KeyString("\x01")}) {
     Press(k);
     EXPECT_EQ(params.KeyUnused, -1);
     EXPECT_EQ(lines[1], "ab");

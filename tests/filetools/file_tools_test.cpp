@@ -19,8 +19,9 @@ namespace dos = platform::dos;
 using platform::InputStep;
 
 const InputStep kAltS = InputStep::Key(0, 31);
-// Saving empties the type-ahead buffer: the keys after a save come a little later.
-const InputStep kPause = InputStep::Idle(3);
+// Saving empties the type-ahead buffer, and the keys typed before Alt+S may still wait there when
+// it arrives: the keys after a save come once the editor has surely worked through them and saved.
+const InputStep kPause = InputStep::Idle(100);
 const InputStep kEscape = InputStep::Key(27, 1);
 const InputStep kDown = InputStep::Key(0, 80);
 const InputStep kCtrlN = InputStep::Key(14, 0x31);
@@ -194,9 +195,9 @@ TEST_F(FileToolsTest, AFailedSaveKeepsTheFileAndTheText) {
     FileTools case_tools{machine, case_adapter, case_screen, case_mouse, case_console, case_guard};
     machine.dos().files["C:\\AUTOEXEC.BAT"] = {.contents = {original.begin(), original.end()}};
     c.fail(machine);
-    const std::vector<InputStep> steps = {InputStep::Text("Z"), kAltS,
-                                          InputStep::Idle(3),   InputStep::Key('k'),
-                                          InputStep::Idle(3),   kEscape};
+    // The message box's "Hit any key" takes the k.
+    const std::vector<InputStep> steps = {InputStep::Text("Z"), kAltS,  kPause,
+                                          InputStep::Key('k'),  kPause, kEscape};
     machine.Script(steps);
     int16_t which = 1;
     case_tools.EditStartupFile(which);

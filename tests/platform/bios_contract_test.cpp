@@ -9,6 +9,7 @@
 #include "fixture_fact_source.h"
 #include "platform/bios_data_area.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/host/headless_host_machine.h"
 #include "platform/host/host_machine.h"
 #include "platform/pc_hardware.h"
 #include "pty_pair.h"
@@ -72,6 +73,16 @@ const MachineKind kKinds[] = {
     {"HostWithTypicalFiles", [] { return Host(TypicalHostFiles()); }},
     {"HostWithEmptyFiles", [] { return Host(std::make_shared<FixtureSource>()); }},
     {"ThisHost", [] { return Host(host::MakeLinuxFactSource()); }},
+    // The host machine without a terminal, as the reports printed from the command line use it.
+    {"HeadlessWithTypicalFiles",
+     [] {
+       return Subject{nullptr, std::make_unique<host::HeadlessHostMachine>(TypicalHostFiles())};
+     }},
+    {"HeadlessThisHost",
+     [] {
+       return Subject{nullptr,
+                      std::make_unique<host::HeadlessHostMachine>(host::MakeLinuxFactSource())};
+     }},
 };
 
 class BiosContractTest : public ::testing::TestWithParam<MachineKind> {

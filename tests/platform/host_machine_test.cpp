@@ -398,6 +398,12 @@ TEST(HostMachineTest, F10IsAltForExactlyOneReadOfTheFlags) {
   EXPECT_EQ(machine.keyboard.Count(), 0);
 }
 
+TEST(HostMachineTest, NumLockIsOnAtStart) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  EXPECT_NE(machine.keyboard.Flags() & bda::kNumLock, 0);
+}
+
 TEST(HostMachineTest, MouseReportsMoveThePointerAndPressButtons) {
   PtyPair pty;
   HostMachine machine(pty.slave(), pty.slave(), kXterm);
@@ -406,6 +412,8 @@ TEST(HostMachineTest, MouseReportsMoveThePointerAndPressButtons) {
   ASSERT_TRUE(Within([&] { return (state = machine.mouse.State()).bx_buttons == 1; }));
   EXPECT_EQ(state.cx_x, 72);
   EXPECT_EQ(state.dx_y, 32);
+  // The release comes on the program's next pass (here: the next mouse call but one).
+  EXPECT_EQ(machine.mouse.State().bx_buttons, 1);
   EXPECT_EQ(machine.mouse.State().bx_buttons, 0);
   EXPECT_EQ(machine.mouse.Presses(0).bx_count, 1);
   pty.Send("\x1b[<34;20;8M");  // motion with the right button down

@@ -489,6 +489,11 @@ const std::vector<Case> kKitty = {
     // Keypad keys.
     {"\x1b[57399u", {Key('0', 82)}},
     {"\x1b[57407u", {Key('8', 72)}},
+    // With Shift the keypad's digits are its cursor keys, as with NumLock on.
+    {"\x1b[57400;2u", {Key(0, 79, kShift)}},
+    {"\x1b[57399;2u", {Key(0, 82, kShift)}},
+    {"\x1b[57409;2u", {Key(0, 83, kShift)}},
+    {"\x1b[57404;2u", {Key('5', 76, kShift)}},
     {"\x1b[57413u", {Key('+', 78)}},
     {"\x1b[57414u", {Key(13, 28)}},
     {"\x1b[57417u", {Key(0, 75)}},

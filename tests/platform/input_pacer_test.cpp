@@ -65,6 +65,37 @@ class InputPacerTest : public ::testing::Test {
     pacer.OnMouseCall();
     return mouse.State();
   }
+  MousePressRegs MousePresses() {
+    pacer.Apply();
+    pacer.OnMouseCall();
+    return mouse.Presses(0);
+  }
+  // One pass of a loop like the editor's: read a key without waiting, then ask the mouse driver
+  // for the presses and, when there was none, for the pointer.
+  struct EditorPass {
+    std::optional<KeyPair> key;
+    uint16_t presses = 0;
+    uint16_t buttons = 0;
+    int row = 0;
+    int column = 0;
+    bool operator==(const EditorPass&) const = default;
+  };
+  EditorPass EditorLoopPass() {
+    EditorPass pass;
+    pass.key = TakeKey();
+    const MousePressRegs presses = MousePresses();
+    pass.presses = presses.bx_count;
+    pass.buttons = presses.ax_buttons;
+    if (presses.bx_count != 0) {
+      pass.row = presses.dx_y / 8 + 1;
+      pass.column = presses.cx_x / 8 + 1;
+    } else {
+      const MouseStatusRegs state = MouseState();
+      pass.row = state.dx_y / 8 + 1;
+      pass.column = state.cx_x / 8 + 1;
+    }
+    return pass;
+  }
 
   // One pass of a loop like the menu bar's: read a key without waiting, then look at Alt.
   struct Pass {
@@ -133,6 +164,33 @@ TEST_F(InputPacerTest, AltTapInAMenuLoopIsALoneAlt) {
   pacer.Add(kAltTap);
   const std::vector<Pass> expected = {{std::nullopt, true}, {std::nullopt, false}};
   EXPECT_EQ(MenuPasses(2), expected);
+}
+
+// F10, Right and Enter in one read: the menu loop finds Alt released with no key waiting (a
+// lone Alt), and only on its next pass the keys.
+TEST_F(InputPacerTest, KeysAfterAnAltTapWaitUntilTheReleaseWasFoundAlone) {
+  pacer.Add(kAltTap);
+  pacer.Add(KeyEvent(0, 77));
+  pacer.Add(KeyEvent(13, 28));
+  struct MenuPass {
+    std::optional<KeyPair> key;
+    bool alt;
+    int waiting;
+    bool operator==(const MenuPass&) const = default;
+  };
+  std::vector<MenuPass> passes;
+  for (int i = 0; i < 4; ++i) {
+    const auto key = TakeKey();
+    const bool alt = AltDown();
+    pacer.OnKeyboardPoll();  // the menu bar asks how many keys wait
+    pacer.Apply();
+    passes.push_back({key, alt, keyboard.Count()});
+  }
+  const std::vector<MenuPass> expected = {{std::nullopt, true, 0},
+                                          {std::nullopt, false, 0},
+                                          {KeyPair{0, 77}, false, 1},
+                                          {KeyPair{13, 28}, false, 0}};
+  EXPECT_EQ(passes, expected);
 }
 
 TEST_F(InputPacerTest, AltTapDoesNotLingerWhereTheFlagsAreNotRead) {
@@ -210,32 +268,68 @@ TEST_F(InputPacerTest, NoKeyIsLostAndAFullQueueSaysSo) {
 TEST_F(InputPacerTest, ManyMouseChangesAreAllSeen) {
   for (int i = 0; i < 300; ++i) pacer.Add(MouseEvent(5, 10, i % 2 == 0 ? 1 : 0));
   EXPECT_TRUE(pacer.Full());
-  for (int i = 0; i < 300; ++i) ASSERT_EQ(MouseState().bx_buttons, i % 2 == 0 ? 1 : 0) << i;
+  for (int i = 0; i < 300; ++i) {
+    TakeKey();
+    ASSERT_EQ(MouseState().bx_buttons, i % 2 == 0 ? 1 : 0) << i;
+  }
   EXPECT_EQ(mouse.Presses(0).bx_count, 150);
   EXPECT_FALSE(pacer.Full());
 }
 
-TEST_F(InputPacerTest, AClickInOneReadIsSeenDownThenUp) {
+// A press, a move and a release in one read: one pass sees the press where it happened, the
+// next the button held at the new place, the next the release.
+TEST_F(InputPacerTest, AClickAndADragInOneReadAreSeenStepByStep) {
   pacer.Add(MouseEvent(5, 10, 1));
-  pacer.Add(MouseEvent(5, 10, 0));
-  const MouseStatusRegs down = MouseState();
-  EXPECT_EQ(down.bx_buttons, 1);
-  EXPECT_EQ(down.cx_x, 72);
-  EXPECT_EQ(down.dx_y, 32);
-  EXPECT_EQ(MouseState().bx_buttons, 0);
-  EXPECT_EQ(mouse.Presses(0).bx_count, 1);
+  pacer.Add(MouseEvent(5, 11, 1));
+  pacer.Add(MouseEvent(6, 11, 1));
+  pacer.Add(MouseEvent(6, 11, 0));
+  std::vector<EditorPass> passes;
+  for (int i = 0; i < 5; ++i) passes.push_back(EditorLoopPass());
+  const std::vector<EditorPass> expected = {{std::nullopt, 1, 1, 5, 10},
+                                            {std::nullopt, 0, 1, 5, 11},
+                                            {std::nullopt, 0, 1, 6, 11},
+                                            {std::nullopt, 0, 0, 6, 11},
+                                            {std::nullopt, 0, 0, 6, 11}};
+  EXPECT_EQ(passes, expected);
 }
 
-TEST_F(InputPacerTest, MovementGoesStraightToTheLatestPosition) {
-  pacer.Add(MouseEvent(2, 2, 1));  // press, then a drag
-  for (int column = 3; column <= 40; ++column) pacer.Add(MouseEvent(3, column, 1));
-  const MouseStatusRegs first = MouseState();
-  EXPECT_EQ(first.bx_buttons, 1);
-  EXPECT_EQ(first.cx_x, 39 * 8);
-  EXPECT_EQ(first.dx_y, 2 * 8);
-  const MousePressRegs press = mouse.Presses(0);
-  EXPECT_EQ(press.cx_x, 8);  // where the button went down
-  EXPECT_EQ(press.dx_y, 8);
+// A loop that asks the driver several times per pass, or only the driver, still sees each event.
+TEST_F(InputPacerTest, EachMouseEventHasAPassOfItsOwn) {
+  pacer.Add(MouseEvent(2, 2, 1));
+  for (int column = 3; column <= 6; ++column) pacer.Add(MouseEvent(3, column, 1));
+  std::vector<int> columns;
+  for (int i = 0; i < 10; ++i) {
+    MouseState();
+    columns.push_back(MouseState().cx_x / 8 + 1);
+  }
+  EXPECT_EQ(columns, (std::vector<int>{2, 3, 4, 5, 6, 6, 6, 6, 6, 6}));
+}
+
+// A program that never calls the mouse driver still gets its keys.
+TEST_F(InputPacerTest, KeysAfterMouseEventsReachAProgramThatIgnoresTheMouse) {
+  pacer.Add(MouseEvent(2, 2, 1));
+  pacer.Add(MouseEvent(2, 3, 1));
+  pacer.Add(KeyEvent('k', 37));
+  std::optional<KeyPair> key;
+  for (int i = 0; i < 10 && !key; ++i) key = TakeKey();
+  EXPECT_EQ(key, (KeyPair{'k', 37}));
+}
+
+// Keys and mouse events typed in one read are seen in the order they were made.
+TEST_F(InputPacerTest, KeysAndMouseEventsKeepTheirOrder) {
+  pacer.Add(KeyEvent('a', 30));
+  pacer.Add(MouseEvent(4, 4, 1));
+  pacer.Add(MouseEvent(4, 4, 0));
+  pacer.Add(KeyEvent('b', 48));
+  std::vector<EditorPass> passes;
+  for (int i = 0; i < 5; ++i) passes.push_back(EditorLoopPass());
+  // The key is read before the press is seen, the release before the second key is stored.
+  const std::vector<EditorPass> expected = {{KeyPair{'a', 30}, 1, 1, 4, 4},
+                                            {std::nullopt, 0, 0, 4, 4},
+                                            {KeyPair{'b', 48}, 0, 0, 4, 4},
+                                            {std::nullopt, 0, 0, 4, 4},
+                                            {std::nullopt, 0, 0, 4, 4}};
+  EXPECT_EQ(passes, expected);
 }
 
 }  // namespace

@@ -73,8 +73,11 @@ TEST_F(OkapiTest, StartUpScreenHasBarBlankBodyAndBottomLine) {
   for (int column = 1; column <= 80; ++column) EXPECT_EQ(machine.AttrAt(25, column), 79);
   EXPECT_EQ(machine.Text(25, 2, 17), "Okapi Version 5.0");
   EXPECT_EQ(machine.Text(25, 24, 21), ClockText(machine.date, machine.time));
-  EXPECT_EQ(machine.Text(25, 50, 23), Okapi::kMakerNotice);
-  EXPECT_LE(std::string(Okapi::kMakerNotice).size(), 29u);
+  const std::string notice = Okapi::kMakerNotice;
+  EXPECT_EQ(machine.Text(25, 50, static_cast<int>(notice.size())), notice);
+  // The start-up file editor's key line covers row 25 up to column 69 and leaves the rest of the
+  // bottom line showing: the notice ends before it, so no part of it is left there.
+  EXPECT_LE(50 + notice.size() - 1, 69u);
   // No text cursor blinks on the start-up screen.
   EXPECT_NE(machine.video.GetCursor(0).ch_start & 0x20, 0);
   // The pointer is shown at the top-left cell with the (-2, 7) text cursor.

@@ -1,0 +1,425 @@
+#include "editor/editor_mouse.h"
+
+#include <algorithm>
+
+#include "editor/block_marking.h"
+#include "editor/cursor_movement.h"
+#include "ui/keyboard.h"
+
+namespace okapi::editor {
+
+namespace {
+
+constexpr int16_t kLeftButton = 1;
+constexpr int kCellWidth = 8;
+constexpr int kScreenColumns = 80;
+constexpr int kMinRows = 3;
+constexpr int kMinWidth = 11;
+constexpr int kFullWidth = 78;
+constexpr int kColumnTrackColumns = 256;  // the horizontal bar spans 256 text columns
+// The top-left corner stops where the smallest window still fits left of the right edge.
+constexpr int kTopLeftLastColumn = kScreenColumns - kMinWidth;
+// How many ticks an arrow icon waits after its first step, and between later steps.
+constexpr int16_t kFirstRepeatDelay = 6;
+constexpr int16_t kRepeatDelay = 1;
+const KeyString kPgUp{'\0', '\x49'};
+const KeyString kPgDn{'\0', '\x51'};
+
+enum DragModes : int16_t {
+  kNoGrab = 0,
+  kText = 1,
+  kLineDiamond = 2,
+  kColumnDiamond = 3,
+  kLowerRight = 4,
+  kTopLeft = 5,
+  kArrow = 7,
+  kMove = 8,
+  kFullSize = 9,
+};
+
+int16_t I16(int value) {
+  return static_cast<int16_t>(value);
+}
+
+// The window's border: the rows and columns of the outer rectangle.
+struct Border {
+  int top, left, bottom, right;
+  explicit Border(const EditParams& p)
+      : top(p.TopRow - 1),
+        left(p.LeftCol - 1),
+        bottom(p.TopRow + p.Rows),
+        right(p.LeftCol + p.Width) {}
+};
+
+// The view may not reach past the array's end; the cursor stays inside the window.
+void KeepViewInArray(Editor& ed) {
+  EnsureCursorVisible(ed);
+  auto& p = ed.p;
+  const int last_top = std::max(1, ed.s.ArrayTop - p.Rows + 1);
+  if (p.TopLine > last_top) {
+    p.TopLine = I16(last_top);
+    ed.s.RedrawAll = true;
+  }
+}
+
+}  // namespace
+
+void EditorMouse::Reset(EditorState& s) {
+  s.grab = MouseGrab{};
+}
+
+void EditorMouse::PollMouse(Editor& ed, KeyString& key) {
+  auto& p = ed.p;
+  auto& g = ed.s.grab;
+  int16_t status = 0, count = 0, x = 0, y = 0;
+  mouse_.MousePresses(kLeftButton, status, count, x, y);
+  p.MouseClicks = count;
+  if (g.ignore_until_release) {
+    if (count == 0 && status != 0) return;
+    g.ignore_until_release = false;
+  }
+  if (count > 0 || status != 0) {
+    if (count == 0) {
+      int16_t buttons = 0;
+      mouse_.MouseState(x, y, buttons);
+    }
+    p.MouseRow = I16(y / ed.s.MouseCellHeight + 1);
+    p.MouseCol = I16(x / kCellWidth + 1);
+    const int16_t line = p.CurLine;
+    if (count > 0) {
+      MousePress(ed, key);
+    } else {
+      MouseDrag(ed, key);
+    }
+    g.LastMouseRow = p.MouseRow;
+    g.LastMouseCol = p.MouseCol;
+    // The loop trims an edited line when a key takes the cursor off it; the mouse does the same.
+    if (p.CurLine != line && ed.s.LineDirty) {
+      if (line >= 1 && line <= ed.s.ArrayTop) TrimTrailingBlanks(ed.MutableLine(line));
+      ed.s.LineDirty = false;
+    }
+  } else if (g.DragActive) {
+    g.DragMode = kNoGrab;
+    mouse_.MouseLimits(1, 1, ed.s.ScreenRows, kScreenColumns);
+    g.LastMouseRow = g.LastMouseCol = -1;
+    g.DragActive = false;
+  }
+}
+
+void EditorMouse::MousePress(Editor& ed, KeyString& key) {
+  auto& p = ed.p;
+  auto& s = ed.s;
+  auto& g = s.grab;
+  const int row = p.MouseRow;
+  const int col = p.MouseCol;
+  const Border b(p);
+  g.DragActive = true;
+  g.RepeatDelay = 0;
+  g.DragMode = kNoGrab;
+  if (row < b.top || row > b.bottom || col < b.left || col > b.right) return;
+  const bool text_row = row > b.top && row < b.bottom;
+  const int16_t usable_top = I16(g.ReservedTopRows + 1);
+  const int16_t usable_bottom = I16(s.ScreenRows - g.ReservedBottomRows);
+  if (text_row && col > b.left && col < b.right) {
+    g.DragMode = kText;
+    mouse_.MouseLimits(I16(b.top), I16(b.left), I16(b.bottom), I16(b.right));
+    p.CurLine = I16(std::min(row - p.TopRow + p.TopLine, static_cast<int>(s.ArrayTop)));
+    p.CurLine = std::max<int16_t>(p.CurLine, 1);
+    p.CurCol = I16(col - p.LeftCol + p.FirstCol);
+    if (!s.mark.Marking) {
+      key = kMouseMoveKey;
+      SetAnchor(ed);
+    } else {
+      key = kMouseStopKey;
+    }
+  } else if (text_row && col == b.right) {
+    if (row == p.TopRow || row == b.bottom - 1) {
+      g.DragMode = kArrow;
+      mouse_.MouseLimits(I16(row), I16(col), I16(row), I16(col));
+    } else if (row == p.TopRow + 1 + s.VScrollPos && p.Rows < p.LastLine) {
+      g.DragMode = kLineDiamond;
+      mouse_.MouseLimits(I16(p.TopRow + 1), I16(col), I16(b.bottom - 2), I16(col));
+    }
+  } else if (text_row && col == b.left) {
+    g.DragMode = kMove;
+    ConfineForMove(ed);
+  } else if (row == b.bottom) {
+    if (col == p.LeftCol + 8 || col == b.right - 1) {
+      g.DragMode = kArrow;
+      mouse_.MouseLimits(I16(row), I16(col), I16(row), I16(col));
+    } else if (col == p.LeftCol + 9 + s.HScrollPos) {
+      g.DragMode = kColumnDiamond;
+      mouse_.MouseLimits(I16(row), I16(p.LeftCol + 9), I16(row), I16(b.right - 2));
+    } else if (col == b.right) {
+      g.DragMode = kLowerRight;
+      mouse_.MouseLimits(usable_top, 1, usable_bottom, kScreenColumns);
+    }
+  } else if (row == b.top) {
+    if (col == b.left) {
+      g.DragMode = kTopLeft;
+      mouse_.MouseLimits(usable_top, 1, usable_bottom, kScreenColumns);
+    } else if (col < b.right) {
+      g.DragMode = kMove;
+      ConfineForMove(ed);
+    } else {
+      g.DragMode = kFullSize;
+    }
+  }
+  p.MouseClicks = 0;
+}
+
+void EditorMouse::ConfineForMove(const Editor& ed) {
+  const auto& p = ed.p;
+  const auto& g = ed.s.grab;
+  const Border b(p);
+  const int down = p.MouseRow - b.top;  // the pointer's cell within the window
+  const int across = p.MouseCol - b.left;
+  const int height = b.bottom - b.top + 1;
+  const int width = b.right - b.left + 1;
+  const int r1 = g.ReservedTopRows + 1 + down;
+  const int r2 = ed.s.ScreenRows - g.ReservedBottomRows - height + 1 + down;
+  const int c1 = 1 + across;
+  const int c2 = kScreenColumns - width + 1 + across;
+  mouse_.MouseLimits(I16(r1), I16(c1), I16(std::max(r1, r2)), I16(std::max(c1, c2)));
+}
+
+void EditorMouse::MouseDrag(Editor& ed, KeyString& key) {
+  const auto& p = ed.p;
+  const auto& g = ed.s.grab;
+  const bool moved = p.MouseRow != g.LastMouseRow || p.MouseCol != g.LastMouseCol;
+  switch (g.DragMode) {
+    case kText:
+      DragText(ed, key);
+      break;
+    case kLineDiamond:
+      DragLineDiamond(ed, key);
+      break;
+    case kColumnDiamond:
+      DragColumnDiamond(ed, key);
+      break;
+    case kLowerRight:
+      if (!moved) return;
+      ResizeByLowerRight(ed);
+      key = kMouseMoveKey;
+      break;
+    case kTopLeft:
+      if (!moved) return;
+      ResizeByTopLeft(ed);
+      key = kMouseMoveKey;
+      break;
+    case kMove:
+      if (!moved) return;
+      MoveWindow(ed);
+      key = kMouseMoveKey;
+      break;
+    case kFullSize:
+      FullSize(ed);
+      key = kMouseMoveKey;
+      break;
+    default:
+      ArrowRepeat(ed, key);
+      break;
+  }
+}
+
+void EditorMouse::DragText(Editor& ed, KeyString& key) {
+  auto& p = ed.p;
+  auto& g = ed.s.grab;
+  if (p.MouseRow != g.LastMouseRow || p.MouseCol != g.LastMouseCol) {
+    if (!ed.s.mark.Marking) StartMarking(ed);
+    const int last_line = std::min(p.TopLine + p.Rows - 1, static_cast<int>(ed.s.ArrayTop));
+    p.CurLine = I16(std::clamp(p.MouseRow - p.TopRow + p.TopLine, static_cast<int>(p.TopLine),
+                               std::max<int>(last_line, p.TopLine)));
+    p.CurCol = I16(std::clamp(p.MouseCol - p.LeftCol + p.FirstCol, static_cast<int>(p.FirstCol),
+                              p.FirstCol + p.Width - 1));
+    key = kMouseMoveKey;
+  }
+  // Against an edge the text scrolls and the block grows by one line or column per tick.
+  const int32_t now = ui::TickCount(machine_);
+  const Border b(p);
+  const bool on_edge = p.MouseRow == b.top || p.MouseRow == b.bottom || p.MouseCol == b.left ||
+                       p.MouseCol == b.right;
+  if (!on_edge || now == g.RepeatTime) return;
+  if (p.MouseRow == b.top) {
+    p.CurLine = I16(p.TopLine - 1);
+    LineUp(ed);
+  } else if (p.MouseRow == b.bottom) {
+    p.CurLine = I16(p.TopLine + p.Rows);
+    LineDown(ed);
+  }
+  if (p.MouseCol == b.right) {
+    p.CurCol = I16(p.FirstCol + p.Width);
+    ColumnRight(ed);
+  } else if (p.MouseCol == b.left) {
+    p.CurCol = I16(p.FirstCol - 1);
+    ColumnLeft(ed);
+  }
+  key = kMouseMoveKey;
+  g.RepeatTime = now;
+}
+
+// The diamond's place on the track stands for a line of the text, worked out in 32 bits.
+void EditorMouse::DragLineDiamond(Editor& ed, KeyString& key) {
+  auto& p = ed.p;
+  const auto& g = ed.s.grab;
+  if (p.MouseRow == g.LastMouseRow) return;
+  const int32_t span = std::max(p.Rows - 3, 1);  // a window of 3 rows has a one-cell track
+  const int32_t line = static_cast<int32_t>(p.MouseRow - p.TopRow - 1) * p.LastLine / span + 1;
+  p.CurLine = I16(std::clamp<int32_t>(line, 1, std::max<int32_t>(p.LastLine, 1)));
+  if (p.MouseRow > g.LastMouseRow) {
+    const int highest = std::max(p.TopLine, p.CurLine);
+    p.TopLine = I16(std::max(1, std::min(highest, p.LastLine - p.Rows + 2)));
+  } else {
+    p.TopLine = I16(std::max(1, std::min<int>(p.TopLine, p.CurLine - p.Rows + 1)));
+  }
+  KeepViewInArray(ed);
+  key = kMouseMoveKey;
+  ed.s.RedrawAll = true;
+}
+
+// The horizontal track spans 256 columns, worked out in 16 bits.
+void EditorMouse::DragColumnDiamond(Editor& ed, KeyString& key) {
+  auto& p = ed.p;
+  const auto& g = ed.s.grab;
+  if (p.MouseCol == g.LastMouseCol) return;
+  const int16_t span = I16(std::max(p.Width - 10, 1));
+  const auto col = I16(I16(p.MouseCol - p.LeftCol - 9) * kColumnTrackColumns / span + 1);
+  p.CurCol = std::max<int16_t>(col, 1);
+  const int last_first = kColumnTrackColumns - p.Width;
+  if (p.MouseCol > g.LastMouseCol) {
+    p.FirstCol = I16(std::max(1, std::min<int>(std::max(p.FirstCol, p.CurCol), last_first)));
+  } else {
+    p.FirstCol = I16(std::max(1, std::min<int>(p.FirstCol, p.CurCol - p.Width + 1)));
+  }
+  KeepViewInArray(ed);
+  key = kMouseMoveKey;
+  ed.s.RedrawAll = true;
+}
+
+// The corner follows the pointer; below 11 x 3 the whole window moves instead. The rows are
+// worked out again once the top row has moved, so the bottom border stays under the pointer.
+void EditorMouse::ResizeByLowerRight(Editor& ed) {
+  auto& p = ed.p;
+  const auto& g = ed.s.grab;
+  p.Width = I16(std::max(p.MouseCol - p.LeftCol, kMinWidth));
+  p.LeftCol = I16(std::max(p.MouseCol - p.Width, 2));
+  p.Width = I16(std::max(p.MouseCol - p.LeftCol, kMinWidth));
+  p.Rows = I16(std::max(p.MouseRow - p.TopRow, kMinRows));
+  p.TopRow = I16(std::max(p.MouseRow - p.Rows, g.ReservedTopRows + 2));
+  p.Rows = I16(std::max(p.MouseRow - p.TopRow, kMinRows));
+  Redraw(ed);
+}
+
+// The corner follows the pointer while the opposite corner stays.
+void EditorMouse::ResizeByTopLeft(Editor& ed) {
+  auto& p = ed.p;
+  const auto& s = ed.s;
+  const int right = s.OuterRight;
+  const int bottom = s.OuterBottom;
+  p.LeftCol = I16(std::min(p.MouseCol + 1, kTopLeftLastColumn));
+  p.Width = I16(std::max(right - p.LeftCol, kMinWidth));
+  p.TopRow = I16(std::min(p.MouseRow + 1, s.ScreenRows - s.grab.ReservedBottomRows - kMinRows));
+  p.Rows = I16(std::max(bottom - p.TopRow, kMinRows));
+  Redraw(ed);
+}
+
+void EditorMouse::MoveWindow(Editor& ed) {
+  auto& p = ed.p;
+  const auto& g = ed.s.grab;
+  p.LeftCol = I16(p.LeftCol + p.MouseCol - g.LastMouseCol);
+  p.TopRow = I16(p.TopRow + p.MouseRow - g.LastMouseRow);
+  Redraw(ed);
+}
+
+void EditorMouse::FullSize(Editor& ed) {
+  auto& p = ed.p;
+  const auto& g = ed.s.grab;
+  p.LeftCol = 2;
+  p.Width = kFullWidth;
+  p.TopRow = I16(g.ReservedTopRows + 2);
+  p.Rows = I16(ed.s.ScreenRows - g.ReservedBottomRows - p.TopRow);
+  Redraw(ed);
+}
+
+// Whatever the pointer did, the border stays within the rows and columns the window may use:
+// off the reserved rows and inside the screen.
+void EditorMouse::Redraw(Editor& ed) {
+  auto& p = ed.p;
+  const auto& g = ed.s.grab;
+  const int first_row = g.ReservedTopRows + 2;                    // the text's first row
+  const int border_row = ed.s.ScreenRows - g.ReservedBottomRows;  // the bottom border's lowest row
+  p.Rows = I16(std::clamp<int>(p.Rows, kMinRows, border_row - first_row));
+  p.Width = I16(std::clamp<int>(p.Width, kMinWidth, kFullWidth));
+  p.TopRow = I16(std::clamp<int>(p.TopRow, first_row, border_row - p.Rows));
+  p.LeftCol = I16(std::clamp<int>(p.LeftCol, 2, kScreenColumns - p.Width));
+  display_.DrawFrame(ed);
+}
+
+void EditorMouse::ArrowRepeat(Editor& ed, KeyString& key) {
+  auto& p = ed.p;
+  auto& g = ed.s.grab;
+  const int32_t now = ui::TickCount(machine_);
+  // A counter below the last repeat has wrapped at midnight.
+  if (!(g.RepeatTime + g.RepeatDelay < now || now < g.RepeatTime)) return;
+  g.RepeatDelay = g.DragMode == kArrow ? kFirstRepeatDelay : kRepeatDelay;
+  if (g.DragMode == kArrow) g.DragMode = kNoGrab;
+  g.RepeatTime = now;
+  const int row = p.MouseRow;
+  const int col = p.MouseCol;
+  const Border b(p);
+  bool view_moved = false;
+  if (col == b.right && row > b.top && row < b.bottom) {
+    const int thumb = p.TopRow + 1 + ed.s.VScrollPos;
+    if (row == p.TopRow) {
+      if (p.TopLine > 1) {
+        --p.TopLine;
+        p.CurLine = std::min(p.CurLine, I16(p.TopLine + p.Rows - 1));
+        view_moved = true;
+      }
+    } else if (row == b.bottom - 1) {
+      if (p.TopLine < ed.s.ArrayTop - p.Rows + 1) {
+        ++p.TopLine;
+        p.CurLine = std::max(p.CurLine, p.TopLine);
+        view_moved = true;
+      }
+    } else if (row < thumb) {
+      key = kPgUp;
+    } else if (row > thumb) {
+      key = kPgDn;
+    }
+  } else if (row == b.bottom && col > b.left && col < b.right) {
+    const int thumb = p.LeftCol + 9 + ed.s.HScrollPos;
+    const int last_first = kColumnTrackColumns - p.Width;
+    if (col == p.LeftCol + 8) {
+      if (p.FirstCol > 1) {
+        --p.FirstCol;
+        p.CurCol = std::min(p.CurCol, I16(p.FirstCol + p.Width - 1));
+        view_moved = true;
+      }
+    } else if (col == b.right - 1) {
+      if (p.FirstCol < last_first) {
+        ++p.FirstCol;
+        p.CurCol = std::max(p.CurCol, p.FirstCol);
+        view_moved = true;
+      }
+    } else if (col > p.LeftCol + 8 && col != thumb) {
+      // The track pages a window's width, once per tick.
+      if (col < thumb) {
+        p.FirstCol = I16(std::max(p.FirstCol - p.Width, 1));
+        p.CurCol = I16(std::max(p.CurCol - p.Width, 1));
+      } else {
+        p.FirstCol = I16(std::min(p.FirstCol + p.Width, last_first));
+        p.CurCol = I16(std::min(p.CurCol + p.Width, last_first));
+      }
+      --g.RepeatTime;
+      view_moved = true;
+    }
+  }
+  if (view_moved) {
+    KeepViewInArray(ed);
+    key = kMouseMoveKey;
+    ed.s.RedrawAll = true;
+  }
+}
+
+}  // namespace okapi::editor

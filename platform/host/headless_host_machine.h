@@ -1,0 +1,57 @@
+// The stand-in PC on the real host without a terminal: the host's facts, clock and DOS (drive C:
+// is the working directory), with no screen, keyboard or mouse input. Video memory is kept but
+// shown nowhere, so a program can draw into it and read it back. HostMachine adds the terminal.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/host/host_clock.h"
+#include "platform/host/host_dos.h"
+#include "platform/host/host_facts_reader.h"
+#include "platform/host/terminal_session.h"
+#include "platform/machine.h"
+
+namespace okapi::platform::host {
+
+// The DOS the host answers as.
+constexpr DosVersionRegs kDosVersion{5, 0};
+
+// The display adapter the terminal stands in for: a colour VGA, or the same VGA driving a
+// monochrome monitor when the terminal shows no colours.
+AdapterConfig AdapterFor(const TerminalTraits& traits);
+
+class HeadlessHostMachine : public Machine {
+ public:
+  // Boots as a PC with this display adapter (and a mouse driver when `mouse`), the facts read
+  // from `facts`.
+  explicit HeadlessHostMachine(std::shared_ptr<FactSource> facts = MakeLinuxFactSource(),
+                               const AdapterConfig& adapter = {}, bool mouse = true);
+
+  uint8_t In(uint16_t port) override;
+  void Out(uint16_t port, uint8_t value) override;
+  DosDate GetDate() override { return clock_.Now().date; }
+  DosTime GetTime() override { return clock_.Now().time; }
+  DosVersionRegs GetVersion() override { return kDosVersion; }
+  // Drive C: is the working directory the program started in.
+  HostDos& dos() override { return dos_; }
+  // Only the clock moves on: there is no input to take and no screen to show.
+  void ServiceInterrupts() override { UpdateClock(); }
+
+ protected:
+  CriticalAction DosCriticalPrompt(const CriticalError&) override { return kFail; }
+  // Brings the tick counter and the midnight flag up to the host's clock.
+  void UpdateClock();
+
+  HostClock clock_;
+  int64_t micros_to_tick_ = 0;   // until the next timer tick, as of the last UpdateClock
+  int64_t micros_to_tenth_ = 0;  // until the next tenth of a second, likewise
+  uint8_t speaker_gate_ = 0;    // port 61h as last written
+
+ private:
+  HostDos dos_;
+  int32_t day_ = -1;
+  uint8_t retrace_ = 0;
+};
+
+}  // namespace okapi::platform::host
