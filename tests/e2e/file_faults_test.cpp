@@ -2,7 +2,6 @@
 // save onto a full or read-only file system or onto a read-only file, and the window shrinking
 // below 80 x 25 while editing. The file on disk stays as it was and the text stays in the editor.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,13 +10,11 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/drive_folder.h"
 #include "tests/e2e/okapi_session.h"
 
 namespace okapi::e2e {
@@ -27,58 +24,13 @@ namespace fs = std::filesystem;
 
 const std::string kOriginal = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
 
-// A fresh folder that the program runs in (its drive C:), with AUTOEXEC.BAT in it; optionally a
-// small file system of its own (a tmpfs, which needs root). Removed afterwards.
-class Folder {
+// A drive folder with AUTOEXEC.BAT in it.
+class Folder : public DriveFolder {
  public:
-  explicit Folder(const char* tmpfs_options = nullptr) {
-    std::string pattern = (fs::temp_directory_path() / "okapi-faults-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    if (tmpfs_options) {
-      mounted_ = mount("okapi-faults", path_.c_str(), "tmpfs", 0, tmpfs_options) == 0;
-    }
-    std::ofstream(path_ / "AUTOEXEC.BAT", std::ios::binary) << kOriginal;
+  explicit Folder(const char* tmpfs_options = nullptr) : DriveFolder(tmpfs_options) {
+    Put("AUTOEXEC.BAT", kOriginal);
   }
-  ~Folder() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  bool mounted() const { return mounted_; }
-  std::optional<std::string> Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  // Writes a filler file until the file system is full.
-  void Fill() const {
-    std::ofstream filler(path_ / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size()) && filler.flush()) {
-    }
-  }
-
- private:
-  fs::path path_;
-  bool mounted_ = false;
 };
-
-PtyOptions InFolder(const Folder& folder) {
-  PtyOptions options = OkapiOptions();
-  options.argv = {"/usr/bin/env",         "-i",        "-C", folder.path().string(),
-                  "TERM=" + options.term, OKAPI_BINARY};
-  return options;
-}
 
 // Files > Edit AUTOEXEC.BAT, and "REM " typed at the start of the text (not saved).
 void EditWithChanges(PtyTerminal& t) {

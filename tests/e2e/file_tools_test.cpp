@@ -1,66 +1,22 @@
 // The file tools in the real program: editing AUTOEXEC.BAT in a folder of its own as drive C: and
 // saving it, and the environment listing shown and removed again.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "tests/e2e/drive_folder.h"
 #include "tests/e2e/okapi_session.h"
 
 namespace okapi::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder that the program runs in (its drive C:), removed afterwards.
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "okapi-e2e-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  void Put(const std::string& name, const std::string& text) const {
-    std::ofstream(path_ / name, std::ios::binary) << text;
-  }
-  std::optional<std::string> Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path path_;
-};
-
-// Okapi started in `folder` with only the environment given (and TERM).
-PtyOptions InFolder(const Folder& folder, std::vector<std::string> environment = {}) {
-  PtyOptions options = OkapiOptions();
-  options.argv = {"/usr/bin/env", "-i", "-C", folder.path().string(), "TERM=" + options.term};
-  for (std::string& variable : environment) options.argv.push_back(std::move(variable));
-  options.argv.push_back(OKAPI_BINARY);
-  return options;
-}
 
 bool Eventually(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
@@ -82,7 +38,7 @@ void ChooseFilesEntry(PtyTerminal& t, int entry) {
 }
 
 TEST(FileToolsE2e, EditingAutoexecAndSavingWritesTheFileAndItsBackup) {
-  Folder folder;
+  DriveFolder folder;
   const std::string original = "@ECHO OFF\r\nPATH C:\\DOS\r\n";
   folder.Put("autoexec.bat", original);  // found whatever its case
   chmod((folder.path() / "autoexec.bat").c_str(), 0640);
@@ -115,7 +71,7 @@ TEST(FileToolsE2e, EditingAutoexecAndSavingWritesTheFileAndItsBackup) {
 }
 
 TEST(FileToolsE2e, TheEnvironmentListingShowsTheVariablesAndIsRemovedAfterwards) {
-  Folder folder;
+  DriveFolder folder;
   PtyTerminal t(InFolder(folder, {"OKAPI_E2E_MARK=seen in the listing", "OKAPI_E2E_ODD=a\x01z"}));
   ASSERT_TRUE(WaitForStartScreen(t));
   ChooseFilesEntry(t, 3);
@@ -153,7 +109,7 @@ TEST(FileToolsE2e, TheEnvironmentListingShowsTheVariablesAndIsRemovedAfterwards)
 }
 
 TEST(FileToolsE2e, AListingFileThatIsAlreadyThereIsLeftUntouched) {
-  Folder folder;
+  DriveFolder folder;
   folder.Put("COMSPEC.DOC", "the user's own notes\r\n");
   PtyTerminal t(InFolder(folder, {"OKAPI_E2E_MARK=seen in the listing"}));
   ASSERT_TRUE(WaitForStartScreen(t));
@@ -178,7 +134,7 @@ TEST(FileToolsE2e, AListingFileThatIsAlreadyThereIsLeftUntouched) {
 class ListingOnSignalTest : public testing::TestWithParam<int> {};
 
 TEST_P(ListingOnSignalTest, TheListingIsRemovedAndTheTerminalRestored) {
-  Folder folder;
+  DriveFolder folder;
   folder.Put("autoexec.bat", "REM\r\n");
   PtyTerminal t(InFolder(folder, {"OKAPI_E2E_MARK=seen in the listing"}));
   ASSERT_TRUE(WaitForStartScreen(t));
