@@ -45,14 +45,10 @@ HostMachine::HostMachine(const TerminalTraits& traits, int in_fd, int out_fd,
     pacer_.OnMouseCall();
   });
   session_.Start(traits_.mouse);
-  // Keys typed meanwhile are kept; a late kitty answer is still taken while answers are awaited.
-  const uint64_t start = HostClock::MonotonicMs();
-  const uint64_t deadline = start + kQueryWaitMs;
-  answers_until_ms_ = start + kAnswerWaitMs;
-  for (uint64_t now = start; answers_awaited_ && now < deadline; now = HostClock::MonotonicMs()) {
-    session_.WaitForInput(static_cast<int>(deadline - now));
-    ReadInput();
-  }
+  // The answers to the start-up queries are not waited for: the first frame goes out at once,
+  // and an answer is taken whenever it comes within the answer window, between keys read as
+  // usual.
+  answers_until_ms_ = HostClock::MonotonicMs() + kAnswerWaitMs;
 }
 
 HostMachine::HostMachine()

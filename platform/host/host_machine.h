@@ -28,9 +28,8 @@ class HostMachine : public HeadlessHostMachine {
   // timer tick while idle after that.
   static constexpr int kIdleServicesBeforeWait = 64;
   static constexpr int kServicesPerIdleTick = 8;
-  // How long start-up waits for the terminal to answer the keyboard queries, and how long
-  // after the start an answer is still taken as one (and not as keys).
-  static constexpr uint64_t kQueryWaitMs = 100;
+  // How long after the start an answer to the keyboard queries is still taken as one (and not
+  // as keys).
   static constexpr uint64_t kAnswerWaitMs = 500;
 
   // Takes over the terminal on these descriptors and boots with the facts read from `facts`.

@@ -95,13 +95,17 @@ TEST(HostMachineTest, PutsTheTerminalBackWhenDestroyed) {
   size_t start = 0;
   {
     HostMachine machine(pty.slave(), pty.slave(), kXterm);
-    EXPECT_TRUE(machine.kitty_keyboard());
+    EXPECT_TRUE(Within([&] {
+      machine.ServiceInterrupts();
+      return machine.kitty_keyboard();
+    }));
     start = pty.WaitForOutput("\x1b[>11u");
     ASSERT_NE(start, std::string::npos);
   }
   const size_t leave = pty.WaitForOutput("\x1b[?1049l", start);
   ASSERT_NE(leave, std::string::npos);
-  const std::string restore = pty.Output().substr(start, leave - start);
+  ASSERT_NE(pty.WaitForOutput("\x1b[?25h", leave), std::string::npos);
+  const std::string restore = pty.Output().substr(start);
   for (std::string_view part : {"\x1b[<u", "\x1b[?1000l", "\x1b[?1002l", "\x1b[?1003l",
                                 "\x1b[?1006l", "\x1b[0 q", "\x1b[0m", "\x1b[?25h"}) {
     EXPECT_NE(restore.find(part), std::string::npos) << part.substr(1);
@@ -109,7 +113,7 @@ TEST(HostMachineTest, PutsTheTerminalBackWhenDestroyed) {
   ExpectSameSettings(Settings(pty.slave()), before);
 }
 
-TEST(HostMachineTest, AKittyAnswerAfterTheStartWaitStillCounts) {
+TEST(HostMachineTest, AKittyAnswerAfterTheFirstFrameStillCounts) {
   PtyPair pty(Replies::kNone);
   HostMachine machine(pty.slave(), pty.slave(), kXterm);
   EXPECT_FALSE(machine.kitty_keyboard());
@@ -124,6 +128,8 @@ TEST(HostMachineTest, AKittyAnswerAfterTheStartWaitStillCounts) {
 TEST(HostMachineTest, AKittyAnswerAfterDeviceAttributesIsIgnored) {
   PtyPair pty(Replies::kDeviceAttributes);
   HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  // The pair answers as soon as it sees the queries, so the kitty answer comes after its answer.
+  ASSERT_NE(pty.WaitForOutput("\x1b[?u\x1b[c"), std::string::npos);
   pty.Send("\x1b[?0u");
   pty.Send("x");
   EXPECT_TRUE(Within([&] { return machine.keyboard.Check().has_value(); }));
