@@ -12,6 +12,10 @@ namespace {
 // terminal's yellow), light grey.
 constexpr int8_t kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
+// DECSC and DECRC (ESC 7, ESC 8): save the cursor's place with the colours, and bring both back.
+constexpr std::string_view kSaveCursor = "\0337";
+constexpr std::string_view kRestoreCursor = "\0338";
+
 // Erasing pays off from this many blanks: to the end of the row (EL, 3 bytes) and inside a row
 // (ECH, then a move past the erased cells).
 constexpr int kMinEraseToEnd = 4;
@@ -122,6 +126,9 @@ void ScreenRenderer::Render(const Frame& frame, std::string& out) {
     const RowShift move = FindRowShift(frame);
     if (move.saving >= kMinScrollSaving) ScrollRows(move, out);
   }
+  target_row_ = frame.cursor_visible ? frame.cursor_row : -1;
+  target_column_ = frame.cursor_column;
+  save_offset_ = std::string::npos;
   for (int row = 0; row < kScreenRows; ++row) RenderRow(frame, row, out);
   PlaceCursor(frame, out);
   shown_ = frame;
@@ -247,10 +254,14 @@ void ScreenRenderer::WriteCell(const Cell& cell, int row, int column, std::strin
   // After the last column the terminal waits to wrap; only an absolute move is safe from there.
   column_ = column + 1;
   if (column_ == kScreenColumns) position_known_ = false;
+  if (position_known_ && row_ == target_row_ && column_ == target_column_) {
+    save_offset_ = out.size();
+    save_style_ = style_;
+  }
 }
 
-void ScreenRenderer::MoveTo(int row, int column, std::string& out) {
-  if (position_known_ && row == row_ && column == column_) return;
+std::string ScreenRenderer::MoveSequence(int row, int column) const {
+  if (position_known_ && row == row_ && column == column_) return "";
   std::string best = CursorPosition(row, column);
   if (position_known_) {
     std::string relative;
@@ -263,7 +274,11 @@ void ScreenRenderer::MoveTo(int row, int column, std::string& out) {
     }
     if (!relative.empty() && relative.size() < best.size()) best = relative;
   }
-  out += best;
+  return best;
+}
+
+void ScreenRenderer::MoveTo(int row, int column, std::string& out) {
+  out += MoveSequence(row, column);
   position_known_ = true;
   row_ = row;
   column_ = column;
@@ -300,6 +315,17 @@ void ScreenRenderer::PlaceCursor(const Frame& frame, std::string& out) {
   if (!frame.cursor_visible) {
     if (!cursor_known_ || cursor_visible_) out += "\x1b[?25l";
   } else {
+    if (save_offset_ != std::string::npos &&
+        kSaveCursor.size() + kRestoreCursor.size() <
+            MoveSequence(frame.cursor_row, frame.cursor_column).size()) {
+      // The saved state is the cursor's visibility and shape from before this frame, as
+      // `cursor_visible_` and `cursor_block_` still have them.
+      out.insert(save_offset_, kSaveCursor);
+      out += kRestoreCursor;
+      row_ = frame.cursor_row;
+      column_ = frame.cursor_column;
+      style_ = save_style_;
+    }
     MoveTo(frame.cursor_row, frame.cursor_column, out);
     if (!shape_known_ || cursor_block_ != frame.cursor_block) {
       out += frame.cursor_block ? "\x1b[2 q" : "\x1b[4 q";

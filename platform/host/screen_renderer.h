@@ -59,6 +59,8 @@ class ScreenRenderer {
   void ScrollRows(const RowShift& move, std::string& out);
   void RenderRow(const Frame& frame, int row, std::string& out);
   void WriteCell(const Cell& cell, int row, int column, std::string& out);
+  // The shortest sequence that moves the cursor from where it is to (row, column).
+  std::string MoveSequence(int row, int column) const;
   void MoveTo(int row, int column, std::string& out);
   void SetStyle(const Style& style, std::string& out);
   void PlaceCursor(const Frame& frame, std::string& out);
@@ -81,6 +83,14 @@ class ScreenRenderer {
   bool cursor_visible_ = false;
   bool shape_known_ = false;
   bool cursor_block_ = false;
+  // Where the cursor goes at the end of the frame being rendered, and the last place in `out`
+  // where the terminal's cursor stood there after a written cell (npos: none yet), with the
+  // style then. The cursor can be saved there (DECSC) and brought back at the end (DECRC), which
+  // is shorter than a move back from a change far away and puts the style back as well.
+  int target_row_ = -1;
+  int target_column_ = -1;
+  size_t save_offset_ = std::string::npos;
+  Style save_style_;
 };
 
 }  // namespace okapi::platform::host

@@ -38,10 +38,12 @@ constexpr std::string_view kKittyPop = "\x1b[<u";
 constexpr std::string_view kAltAsEscape = "\x1b[?1036;1039s\x1b[?1036;1039h";
 constexpr std::string_view kBracketedPaste = "\x1b[?2004h";
 // CAN first: it ends a control sequence the program may have left half-written when a signal
-// came.
+// came. The cursor's shape and visibility and the colours are reset after leaving the alternate
+// screen: some terminals keep a single saved cursor for DECSC and the alternate screen, and
+// leaving it would bring back those of the screen's last saved cursor.
 constexpr std::string_view kLeave =
     "\x18\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1036;1039r"
-    "\x1b[0 q\x1b[0m\x1b[?25h\x1b[?1049l";
+    "\x1b[?1049l\x1b[0 q\x1b[0m\x1b[?25h";
 
 // Every signal whose default action ends the process.
 constexpr std::array kEndingSignals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT,  SIGABRT, SIGSEGV,

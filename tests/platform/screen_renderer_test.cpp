@@ -194,6 +194,31 @@ TEST(ScreenRendererTest, OneChangedCellIsAShortUpdate) {
   ExpectColourScreen(term, frame);
 }
 
+// A character typed in an editor, and its column figure on a status row far below in other
+// colours: the cursor is saved after the character and brought back with its colours, shorter
+// than moving back and setting them again.
+TEST(ScreenRendererTest, TypingWithAFigureFarAwaySavesTheCursor) {
+  Frame frame = BlankFrame(0x17);
+  PutText(frame, 23, 5, "  1", 0x3F);
+  frame.cursor_visible = true;
+  frame.cursor_row = 1;
+  frame.cursor_column = 1;
+  ScreenRenderer renderer({});
+  VtermScreen term;
+  Show(renderer, frame, term);
+  for (int column = 1; column <= 12; ++column) {
+    SCOPED_TRACE(::testing::Message() << "column " << column);
+    frame.At(1, column) = {static_cast<uint8_t>('a' + column), 0x17};
+    PutText(frame, 23, 5, std::to_string(column + 1).insert(0, column + 1 < 10 ? "  " : " "), 0x3F);
+    frame.cursor_column = column + 1;
+    const std::string out = Show(renderer, frame, term);
+    EXPECT_LT(out.size(), 32u) << out;
+    ExpectColourScreen(term, frame);
+    EXPECT_EQ(term.CursorRow(), 1);
+    EXPECT_EQ(term.CursorColumn(), column + 1);
+  }
+}
+
 TEST(ScreenRendererTest, WritingTheLastCellNeverScrolls) {
   Frame frame = BlankFrame();
   for (int row = 0; row < kScreenRows; ++row)
@@ -302,6 +327,11 @@ void RandomRounds(RendererOptions options, uint32_t seed) {
     frame.cursor_block = next(2) == 0;
     frame.cursor_row = next(kScreenRows);
     frame.cursor_column = next(kScreenColumns);
+    if (next(2) == 0) {  // typed: a character, and the cursor after it
+      frame.cursor_column = next(kScreenColumns - 1);
+      frame.At(frame.cursor_row, frame.cursor_column++) = {static_cast<uint8_t>(next(256)),
+                                                           static_cast<uint8_t>(next(256))};
+    }
     Show(renderer, frame, term);
     if (options.monochrome) continue;
     ExpectColourScreen(term, frame);
@@ -311,6 +341,8 @@ void RandomRounds(RendererOptions options, uint32_t seed) {
     if (frame.cursor_visible) {
       EXPECT_EQ(term.CursorRow(), frame.cursor_row);
       EXPECT_EQ(term.CursorColumn(), frame.cursor_column);
+      EXPECT_EQ(term.cursor_shape(), frame.cursor_block ? VTERM_PROP_CURSORSHAPE_BLOCK
+                                                        : VTERM_PROP_CURSORSHAPE_UNDERLINE);
     }
   }
 }

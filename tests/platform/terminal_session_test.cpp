@@ -60,9 +60,14 @@ void ExpectRestored(PtyPair& pty, const termios& before) {
   ASSERT_NE(push, std::string::npos);
   const size_t leave = pty.WaitForOutput("\x1b[?1049l", push);
   ASSERT_NE(leave, std::string::npos);
+  ASSERT_NE(pty.WaitForOutput("\x1b[?25h", leave), std::string::npos);
   const std::string restore = pty.Output().substr(push);
   EXPECT_NE(restore.find("\x1b[<u"), std::string::npos);
   EXPECT_LT(restore.find("\x1b[<u"), restore.find("\x1b[?1049l"));  // popped on its own screen
+  // Colours, shape and visibility are set once back on the main screen, whatever it restored.
+  for (std::string_view reset : {"\x1b[0m", "\x1b[0 q", "\x1b[?25h"}) {
+    EXPECT_GT(restore.rfind(reset), restore.find("\x1b[?1049l")) << reset.substr(1);
+  }
   for (std::string_view part : kRestoreParts) {
     EXPECT_NE(restore.find(part), std::string::npos) << part.substr(1);
   }
