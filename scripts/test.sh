@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Okapi twice (Release, and RelWithDebInfo with address and
-# undefined-behaviour sanitizers) and runs the whole test suite on both builds. Warnings are
-# errors here, not in a user's own build. The fuzz targets run by hand: scripts/fuzz.sh.
+# undefined-behaviour sanitizers) and runs the whole test suite on both builds; then builds the
+# fuzz targets with Clang and runs each for OKAPI_FUZZ_SECONDS (default 40) from its corpus.
+# Warnings are errors here, not in a user's own build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -15,3 +16,4 @@ for variant in build build-sanitize; do
   echo "== tests: $variant"
   ctest --test-dir "$variant" --output-on-failure -j "$jobs"
 done
+bash scripts/fuzz.sh

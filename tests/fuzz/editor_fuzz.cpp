@@ -1,6 +1,7 @@
 // Opens the text editor on the fake machine with any text in any window, then hands it any
 // sequence of keys, waiting repeats and mouse moves and presses, and checks the editor's
-// invariants after every key and that closing it gives back all its string space.
+// invariants after every key and that closing it gives back all its string space but the paste
+// buffer's, which outlives the editor.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -37,7 +38,8 @@ int16_t Pick(FuzzedDataProvider& in, int low, int high) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   FakeMachine fake;
-  fake.idle_service_limit = 100000000;
+  // A wait for input the data does not hold (the help box, a held mouse button) ends the run.
+  fake.idle_service_limit = 10000;
   okapi::probes::DisplayAdapter adapter{fake};
   okapi::ui::Mouse mouse{fake};
   okapi::ui::Screen screen{fake, adapter, mouse};
@@ -85,13 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       key = KeyString(1, static_cast<char>(in.ConsumeIntegralInRange<uint8_t>(1, 255)));
     }
-    editor.EditorEntry(lines, key, action, params);
+    if (key == KeyString{'\0', 59}) fake.keyboard.Store({27, 1});  // the help box closes on Escape
+    try {
+      editor.EditorEntry(lines, key, action, params);
+    } catch (const okapi::platform::ScriptExhausted&) {
+      return 0;
+    }
     const std::string broken = BrokenInvariant(fake, editor, lines, params, array_size);
     Require(broken.empty(), broken, "after a key");
     while (fake.keyboard.Count() > 0) fake.keyboard.Take();
   }
   action = okapi::editor::kClose;
   editor.EditorEntry(lines, key, action, params);
-  Require(fake.strings.StringsUsed() == 0, "string space kept after closing", "");
+  Require(fake.strings.StringsUsed() == editor.State().paste.string_bytes,
+          "string space kept after closing beyond the paste buffer", "");
   return 0;
 }
