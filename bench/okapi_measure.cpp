@@ -431,7 +431,8 @@ bool MeasureEditor(const std::string& binary) {
 }  // namespace okapi::e2e
 
 int main(int argc, char** argv) {
-  const std::string binary = argc > 1 ? argv[1] : OKAPI_BINARY;
+  // Absolute, as the editor figures run the program inside a drive folder.
+  const std::string binary = std::filesystem::absolute(argc > 1 ? argv[1] : OKAPI_BINARY);
   const int idle_seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
   std::printf("okapi_measure: %s\n\n", binary.c_str());
   okapi::e2e::Row("figure", "measured", "goal");
