@@ -11,11 +11,13 @@ namespace dos = platform::dos;
 namespace {
 
 // The line feeds among `size` bytes, eight bytes at a time: a byte of x equal to 10 is a zero
-// byte of x ^ 0x0A..0A, and the zero bytes of a word are counted exactly by setting the top bit of
-// every byte that is not zero.
+// byte of x ^ 0x0A..0A, and the zero bytes of a word are found exactly by setting the top bit of
+// every byte that is not zero. The marks, one bit per byte, are added up by a multiplication that
+// sums all eight bytes into the top one (a popcount is a library call on plain x86-64).
 int64_t CountLineFeeds(const uint8_t* bytes, size_t size) {
   constexpr uint64_t kFeeds = 0x0A0A0A0A0A0A0A0Aull;
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
   int64_t count = 0;
   size_t i = 0;
   for (; i + 8 <= size; i += 8) {
@@ -23,7 +25,8 @@ int64_t CountLineFeeds(const uint8_t* bytes, size_t size) {
     std::memcpy(&word, bytes + i, 8);
     const uint64_t x = word ^ kFeeds;
     const uint64_t nonzero = ((x & kLow7) + kLow7) | x;
-    count += __builtin_popcountll(~nonzero & ~kLow7);
+    const uint64_t marks = (~nonzero & ~kLow7) >> 7;
+    count += static_cast<int64_t>((marks * kOnes) >> 56);
   }
   for (; i < size; ++i) count += bytes[i] == '\n';
   return count;
