@@ -112,7 +112,9 @@ bool HostMachine::ReadInput(bool even_when_full) {
     return false;
   }
   input_.clear();
-  if (!session_.ReadAvailable(input_)) throw std::runtime_error("the terminal has gone");
+  if (!input_quiet_ && !session_.ReadAvailable(input_)) {
+    throw std::runtime_error("the terminal has gone");
+  }
   events_.clear();
   if (input_.empty()) {
     decoder_.Flush(now, events_);
@@ -162,7 +164,7 @@ void HostMachine::WaitUntilLargeEnough() {
       session_.ShowEnlargeRequest(size);
       shown_size = size;
     }
-    session_.WaitForInput(kSizePollMs);
+    input_quiet_ = session_.WaitForInput(kSizePollMs);
     // Typed keys wait in the queue for the program; only Ctrl+C is taken here.
     ReadInput(/*even_when_full=*/true);
     if (session_.TakeContinued()) {
@@ -204,8 +206,9 @@ void HostMachine::Wait(int timeout_ms) {
   // With the queue full, input waiting in the terminal is no reason to wake.
   if (pacer_.Full()) {
     poll(nullptr, 0, timeout_ms);
+    input_quiet_ = false;
   } else {
-    session_.WaitForInput(timeout_ms);
+    input_quiet_ = session_.WaitForInput(timeout_ms);
   }
 }
 

@@ -81,6 +81,9 @@ class HostMachine : public HeadlessHostMachine {
   uint64_t answers_until_ms_ = 0;
   bool kitty_keyboard_ = false;
   int idle_services_ = 0;
+  // The last wait timed out with nothing from the terminal: the services until the next wait
+  // do not look again, as what comes meanwhile ends that wait at once.
+  bool input_quiet_ = false;
   bool ticks_read_ = false;  // the tick count or midnight flag read since the last idle sleep
   uint64_t idle_waits_ = 0;
 

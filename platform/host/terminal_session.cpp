@@ -386,9 +386,9 @@ bool TerminalSession::ReadAvailable(std::string& out) {
   return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
-void TerminalSession::WaitForInput(int timeout_ms) const {
+bool TerminalSession::WaitForInput(int timeout_ms) const {
   pollfd p{in_fd_, POLLIN, 0};
-  poll(&p, 1, timeout_ms);
+  return poll(&p, 1, timeout_ms) == 0;
 }
 
 void TerminalSession::Write(std::string_view bytes) {

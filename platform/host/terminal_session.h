@@ -70,8 +70,9 @@ class TerminalSession {
 
   // Appends the bytes that have arrived, without waiting. False when the terminal has hung up.
   bool ReadAvailable(std::string& out);
-  // Returns when input arrives, a signal comes or `timeout_ms` has passed.
-  void WaitForInput(int timeout_ms) const;
+  // Returns when input arrives, a signal comes or `timeout_ms` has passed; true only in the
+  // last case, when nothing has come.
+  bool WaitForInput(int timeout_ms) const;
   void Write(std::string_view bytes);
 
   TerminalSize Size() const;
