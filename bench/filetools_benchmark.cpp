@@ -160,7 +160,11 @@ void BM_BrowserEndShortLines(benchmark::State& state) {
   for (int i = 0; i < 1000; ++i) chunk += "PATH=C:\\DOS;C:\\WINDOWS " + std::to_string(i) + "\r\n";
   BrowserEndAgainstWc(state, chunk, state.range(0) << 20);
 }
-BENCHMARK(BM_BrowserEndShortLines)->Arg(256)->Arg(1024)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowserEndShortLines)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BrowserEndNoLineFeeds(benchmark::State& state) {
   BrowserEndAgainstWc(state, std::string(1 << 16, 'x'), state.range(0) << 20);
