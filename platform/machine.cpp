@@ -5,8 +5,12 @@
 namespace okapi::platform {
 
 namespace {
-uint32_t VectorLinear(uint8_t number) { return 4u * number; }
-uint32_t Key(FarPtr p) { return Linear(p.segment, p.offset); }
+uint32_t VectorLinear(uint8_t number) {
+  return 4u * number;
+}
+uint32_t Key(FarPtr p) {
+  return Linear(p.segment, p.offset);
+}
 }  // namespace
 
 Machine::Machine() {
@@ -15,7 +19,9 @@ Machine::Machine() {
   mouse.SetServiceHook([this] { ServiceInterrupts(); });
 }
 
-void Machine::OnInputRead(uint32_t) { ServiceInterrupts(); }
+void Machine::OnInputRead(uint32_t) {
+  ServiceInterrupts();
+}
 
 void Machine::Boot(bool mouse_installed) {
   for (int n = 0; n < 256; ++n) SetVector(static_cast<uint8_t>(n), kBiosIret);
@@ -43,7 +49,9 @@ void Machine::InstallRoutine(FarPtr address, CriticalHandler handler) {
   routines_[Key(address)] = std::move(handler);
 }
 
-void Machine::RemoveRoutine(FarPtr address) { routines_.erase(Key(address)); }
+void Machine::RemoveRoutine(FarPtr address) {
+  routines_.erase(Key(address));
+}
 
 CriticalAction Machine::RaiseCriticalError(const CriticalError& error) {
   const FarPtr vector = GetVector(0x24);

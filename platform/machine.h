@@ -47,9 +47,9 @@ struct DosVersionRegs {  // INT 21h AH=30h
 
 // What DOS hands an INT 24h handler, and the handler's answer.
 struct CriticalError {
-  uint8_t ah_info = 0;       // bit 7 clear: disk error; bits 1-2: area; bit 0: writing
-  uint8_t al_drive = 0;      // 0 = A
-  uint16_t di_error = 0;     // low byte: 0 write protect, 2 not ready, ...
+  uint8_t ah_info = 0;    // bit 7 clear: disk error; bits 1-2: area; bit 0: writing
+  uint8_t al_drive = 0;   // 0 = A
+  uint16_t di_error = 0;  // low byte: 0 write protect, 2 not ready, ...
 };
 enum CriticalAction : uint8_t { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
 
@@ -74,15 +74,15 @@ class Machine {
 
   // The rest of the BIOS, the hardware and the memory drivers, set up from the machine's facts
   // at boot (BootHardware).
-  Cmos cmos;                 // ports 70h and 71h
-  DiskBios disk;             // INT 13h
-  PrinterBios printer;       // INT 17h
-  Processor processor;       // the flags register
-  ExpandedMemory ems;        // INT 67h
-  XmsDriver xms;             // INT 2Fh and the driver entry
+  Cmos cmos;                        // ports 70h and 71h
+  DiskBios disk;                    // INT 13h
+  PrinterBios printer;              // INT 17h
+  Processor processor;              // the flags register
+  ExpandedMemory ems;               // INT 67h
+  XmsDriver xms;                    // INT 2Fh and the driver entry
   ConventionalMemory conventional;  // free for the program's own allocations
-  uint16_t GetEquipment();   // INT 11h
-  uint16_t GetMemorySize();  // INT 12h, KB
+  uint16_t GetEquipment();          // INT 11h
+  uint16_t GetMemorySize();         // INT 12h, KB
   const HostFacts& facts() const { return facts_; }
 
   // I/O ports and the interrupt flag.
@@ -92,10 +92,10 @@ class Machine {
   virtual void EnableInterrupts() {}
 
   // DOS, INT 21h.
-  virtual DosDate GetDate() = 0;        // 2Ah
-  virtual DosTime GetTime() = 0;        // 2Ch
-  virtual DosVersionRegs GetVersion() = 0;  // 30h
-  FarPtr GetVector(uint8_t number);             // 35h
+  virtual DosDate GetDate() = 0;                   // 2Ah
+  virtual DosTime GetTime() = 0;                   // 2Ch
+  virtual DosVersionRegs GetVersion() = 0;         // 30h
+  FarPtr GetVector(uint8_t number);                // 35h
   void SetVector(uint8_t number, FarPtr address);  // 25h
   // Drives, files, the environment and the command processor (platform/dos.h).
   virtual Dos& dos() = 0;

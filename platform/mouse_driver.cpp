@@ -27,7 +27,9 @@ void MouseDriver::Show() {
   if (show_counter_ < 0) ++show_counter_;
 }
 
-void MouseDriver::Hide() { --show_counter_; }
+void MouseDriver::Hide() {
+  --show_counter_;
+}
 
 MouseStatusRegs MouseDriver::State() const {
   Service();

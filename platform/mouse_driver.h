@@ -39,11 +39,11 @@ class MouseDriver {
   int16_t Reset();  // 0: -1 (installed); pointer hidden, centred, limits and counts reset
   void Show();      // 1
   void Hide();      // 2
-  MouseStatusRegs State() const;                        // 3
-  void SetPosition(int16_t cx_x, int16_t dx_y);         // 4
-  MousePressRegs Presses(uint16_t bx_button);           // 5
-  void SetHorizontalLimits(int16_t cx_min, int16_t dx_max);  // 7
-  void SetVerticalLimits(int16_t cx_min, int16_t dx_max);    // 8
+  MouseStatusRegs State() const;                                                           // 3
+  void SetPosition(int16_t cx_x, int16_t dx_y);                                            // 4
+  MousePressRegs Presses(uint16_t bx_button);                                              // 5
+  void SetHorizontalLimits(int16_t cx_min, int16_t dx_max);                                // 7
+  void SetVerticalLimits(int16_t cx_min, int16_t dx_max);                                  // 8
   void SetTextCursor(uint16_t bx_type, uint16_t cx_screen_mask, uint16_t dx_cursor_mask);  // 0Ah
 
   // Hardware side.

@@ -92,6 +92,8 @@ uint32_t VideoBios::ActivePageLinear() {
   return Linear(TextSegment(), memory_.Word(kBda + bda::kPageStart));
 }
 
-uint8_t VideoBios::Rows() { return static_cast<uint8_t>(memory_.Byte(kBda + bda::kRowsMinusOne) + 1); }
+uint8_t VideoBios::Rows() {
+  return static_cast<uint8_t>(memory_.Byte(kBda + bda::kRowsMinusOne) + 1);
+}
 
 }  // namespace okapi::platform

@@ -12,13 +12,14 @@ namespace okapi::platform {
 
 // What the installed display adapter answers. The defaults are a VGA with a colour monitor.
 struct AdapterConfig {
-  uint8_t crtc_low = hw::kColourCrtcLow;  // low byte of the CRT controller port, BIOS data area 0063h
-  bool dcc_supported = true;     // answers INT 10h AX=1A00h
-  uint8_t dcc_active = 0x08;     // active display code
-  bool ega_bios = true;          // answers INT 10h AH=12h BL=10h
-  uint8_t ega_memory = 3;        // BL: 0 = 64 KB ... 3 = 256 KB
-  uint8_t ega_mono = 0;          // BH: 0 colour mode, 1 monochrome mode
-  uint8_t ega_switches = 0x09;   // CL: adapter switch settings
+  // Low byte of the CRT controller port, BIOS data area 0063h.
+  uint8_t crtc_low = hw::kColourCrtcLow;
+  bool dcc_supported = true;    // answers INT 10h AX=1A00h
+  uint8_t dcc_active = 0x08;    // active display code
+  bool ega_bios = true;         // answers INT 10h AH=12h BL=10h
+  uint8_t ega_memory = 3;       // BL: 0 = 64 KB ... 3 = 256 KB
+  uint8_t ega_mono = 0;         // BH: 0 colour mode, 1 monochrome mode
+  uint8_t ega_switches = 0x09;  // CL: adapter switch settings
 };
 
 struct VideoModeRegs {  // INT 10h AH=0Fh
@@ -27,7 +28,7 @@ struct VideoModeRegs {  // INT 10h AH=0Fh
   uint8_t bh_page;
 };
 
-struct CursorRegs {  // INT 10h AH=03h
+struct CursorRegs {   // INT 10h AH=03h
   uint8_t dh_row;     // 0-based
   uint8_t dl_column;  // 0-based
   uint8_t ch_start;   // bit 5 set: cursor hidden
@@ -57,14 +58,14 @@ class VideoBios {
   // monochrome controller) with a blank screen.
   void Boot();
 
-  VideoModeRegs GetMode();                                               // 0Fh
-  void SetCursorShape(uint8_t ch_start, uint8_t cl_end);                 // 01h
+  VideoModeRegs GetMode();                                                     // 0Fh
+  void SetCursorShape(uint8_t ch_start, uint8_t cl_end);                       // 01h
   void SetCursorPosition(uint8_t bh_page, uint8_t dh_row, uint8_t dl_column);  // 02h
-  CursorRegs GetCursor(uint8_t bh_page);                                 // 03h
+  CursorRegs GetCursor(uint8_t bh_page);                                       // 03h
   void ScrollUp(uint8_t al_lines, uint8_t bh_attr, uint8_t ch_top, uint8_t cl_left,
-                uint8_t dh_bottom, uint8_t dl_right);                    // 06h, active page
-  EgaInfoRegs GetEgaInfo();                                              // 12h, BL=10h
-  DisplayCombinationRegs GetDisplayCombination();                        // 1A00h
+                uint8_t dh_bottom, uint8_t dl_right);  // 06h, active page
+  EgaInfoRegs GetEgaInfo();                            // 12h, BL=10h
+  DisplayCombinationRegs GetDisplayCombination();      // 1A00h
   // Loads the 8x16 font (1114h), which gives 25 rows on a VGA. Returns false where the adapter
   // cannot do it.
   bool SelectRows25();

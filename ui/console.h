@@ -12,9 +12,9 @@ class Console {
  public:
   explicit Console(platform::Machine& machine) : machine_(machine) {}
 
-  bool SelectRows25();          // false when the display cannot show 25 rows
-  void Color(int fg, int bg);   // colour for later clears
-  void Cls();                   // whole active page blank in the current colour, cursor home
+  bool SelectRows25();            // false when the display cannot show 25 rows
+  void Color(int fg, int bg);     // colour for later clears
+  void Cls();                     // whole active page blank in the current colour, cursor home
   void Locate(int row, int col);  // 1-based, active page
   void ShowCursor();
   void HideCursor();

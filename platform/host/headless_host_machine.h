@@ -46,7 +46,7 @@ class HeadlessHostMachine : public Machine {
   HostClock clock_;
   int64_t micros_to_tick_ = 0;   // until the next timer tick, as of the last UpdateClock
   int64_t micros_to_tenth_ = 0;  // until the next tenth of a second, likewise
-  uint8_t speaker_gate_ = 0;    // port 61h as last written
+  uint8_t speaker_gate_ = 0;     // port 61h as last written
 
  private:
   HostDos dos_;
