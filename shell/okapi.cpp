@@ -90,8 +90,22 @@ void Okapi::TitleNotice() {
 }
 
 void Okapi::WriteClock() {
-  screen_.PrintAt(ClockText(machine_.GetDate(), machine_.GetTime()), kClockRow, kClockColumn,
-                  kBottomAttr);
+  // The loop passes here many times a second, the text changes once a second: it is formatted
+  // only when the reading it depends on has changed.
+  const platform::DosDate date = machine_.GetDate();
+  const platform::DosTime time = machine_.GetTime();
+  const ClockReading reading{.year = date.cx_year,
+                             .month = date.dh_month,
+                             .day = date.dl_day,
+                             .hour = time.ch_hour,
+                             .minute = time.cl_minute,
+                             .second = time.dh_second,
+                             .rounds_up = time.dl_hundredths >= 50};
+  if (clock_text_.empty() || reading != clock_reading_) {
+    clock_text_ = ClockText(date, time);
+    clock_reading_ = reading;
+  }
+  screen_.PrintAt(clock_text_, kClockRow, kClockColumn, kBottomAttr);
 }
 
 void Okapi::RestoreMainScreen() {

@@ -69,6 +69,21 @@ class Okapi {
   filetools::FileTools file_tools_;
   std::vector<int16_t> MainScreenBuffer;
   int16_t ChoiceNumber = 0;
+
+  // What the shown clock text depends on: the date and time to the second, and whether the
+  // hundredths round the second up.
+  struct ClockReading {
+    uint16_t year = 0;
+    uint8_t month = 0;
+    uint8_t day = 0;
+    uint8_t hour = 0;
+    uint8_t minute = 0;
+    uint8_t second = 0;
+    bool rounds_up = false;
+    bool operator==(const ClockReading&) const = default;
+  };
+  ClockReading clock_reading_;
+  std::string clock_text_;
 };
 
 }  // namespace okapi::shell

@@ -89,13 +89,27 @@ TEST_F(OkapiTest, StartUpScreenHasBarBlankBodyAndBottomLine) {
   EXPECT_EQ(pointer.cursor_mask, 0x7700);
 }
 
+// Each reading follows another in the same run, so a change of the date alone, or of the
+// rounding alone, must show as well.
 TEST_F(OkapiTest, ClockFollowsTheDosTime) {
   machine.Script({InputStep::Idle(20)});
   EXPECT_THROW(program.Run(), platform::ScriptExhausted);
-  machine.time = {23, 59, 59, 50};
-  machine.Script({InputStep::Idle(20)});
-  EXPECT_THROW(program.MainMenuLoop(), platform::ScriptExhausted);
-  EXPECT_EQ(machine.Text(25, 24, 21), "04-16-1991   00:00:00");
+  const struct {
+    DosDate date;
+    DosTime time;
+    const char* shown;
+  } readings[] = {
+      {machine.date, {23, 59, 59, 50}, "04-16-1991   00:00:00"},
+      {{1991, 4, 16, 2}, {23, 59, 59, 50}, "04-17-1991   00:00:00"},
+      {{1991, 4, 16, 2}, {23, 59, 59, 49}, "04-16-1991   23:59:59"},
+  };
+  for (const auto& reading : readings) {
+    machine.date = reading.date;
+    machine.time = reading.time;
+    machine.Script({InputStep::Idle(20)});
+    EXPECT_THROW(program.MainMenuLoop(), platform::ScriptExhausted);
+    EXPECT_EQ(machine.Text(25, 24, 21), reading.shown);
+  }
 }
 
 TEST_F(OkapiTest, EscapeOpensQuitAndDosEndsWithExitCodeZeroOnABlankScreen) {
