@@ -10,12 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/host_facts.h"
+#include "tests/support/child_wait.h"
 
 extern char** environ;
 
@@ -76,9 +79,17 @@ Finished RunOkapi(const std::vector<std::string>& args) {
   }
   close(out_pipe[0]);
   close(err_pipe[0]);
-  int status = 0;
-  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    run.exit_code = WEXITSTATUS(status);
+  if (spawned != 0) return run;
+  // Its outputs closed, the program still has to end: a process that lingers fails the test
+  // (one killed above is reaped within the second).
+  const auto left = std::max(std::chrono::milliseconds(1000),
+                             std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 deadline - std::chrono::steady_clock::now()));
+  const std::optional<int> status = test_support::WaitForChild(pid, left);
+  if (!status) {
+    ADD_FAILURE() << "okapi closed its outputs but did not end in time";
+  } else if (WIFEXITED(*status)) {
+    run.exit_code = WEXITSTATUS(*status);
   }
   return run;
 }

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +139,22 @@ TerminalModes ModesOf(std::string_view raw) {
   return state;
 }
 
+// The program's environment: this process's, with TERM and the options' variables set.
+std::vector<std::string> Environment(const PtyOptions& options) {
+  std::map<std::string, std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text = *entry;
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos) continue;
+    variables[std::string(text.substr(0, equals))] = text.substr(equals + 1);
+  }
+  variables["TERM"] = options.term;
+  for (const auto& [name, value] : options.environment) variables[name] = value;
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
+  return entries;
+}
+
 }  // namespace
 
 std::vector<std::string> UnrestoredTerminalState(std::string_view raw) {
@@ -188,6 +205,12 @@ PtyTerminal::PtyTerminal(PtyOptions options)
   std::vector<char*> argv;
   for (std::string& arg : options_.argv) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // The test process may have threads: the forked copy calls only async-signal-safe functions,
+  // so the environment, like the arguments, is made here.
+  std::vector<std::string> environment = Environment(options_);
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
@@ -201,8 +224,6 @@ PtyTerminal::PtyTerminal(PtyOptions options)
          : options_.stderr_to == Stream::kPipe   ? err_pipe[1]
                                                  : null_fd,
          STDERR_FILENO);
-    setenv("TERM", options_.term.c_str(), 1);
-    for (const auto& [name, value] : options_.environment) setenv(name.c_str(), value.c_str(), 1);
     // Signals that dump core end the program in some tests; no core files from them.
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
@@ -214,7 +235,9 @@ PtyTerminal::PtyTerminal(PtyOptions options)
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (options_.job_control) {
-      const pid_t job = fork();
+      // The raw system call: the library's fork runs handlers that take locks, which another
+      // thread of the test process may have held at the first fork.
+      const pid_t job = static_cast<pid_t>(syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
       if (job == 0) {
         // A job of its own in the foreground, as a shell starts it.
         setpgid(0, 0);
@@ -224,7 +247,7 @@ PtyTerminal::PtyTerminal(PtyOptions options)
         sigprocmask(SIG_BLOCK, &ttou, nullptr);
         tcsetpgrp(STDIN_FILENO, getpid());
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
       }
       setpgid(job, job);
@@ -239,7 +262,7 @@ PtyTerminal::PtyTerminal(PtyOptions options)
       }
       _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
     }
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   program_pid_ = pid_;

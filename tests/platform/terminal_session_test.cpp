@@ -11,8 +11,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "pty_pair.h"
+#include "tests/support/child_wait.h"
 
 namespace okapi::platform::host {
 namespace {
@@ -35,23 +38,21 @@ bool SameSettings(const termios& a, const termios& b) {
          a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
-// Runs `body` in a child process that has a session running on the pseudo-terminal; returns
-// the child's wait status.
-template <typename Body>
-int RunChild(PtyPair& pty, Body body) {
+// Runs the session child program on the pseudo-terminal and ends it as `how` and `number` say
+// (see terminal_session_child.cpp); returns its wait status, or nothing when it did not end in
+// time. Everything the forked copy needs is made before the fork: it only execs.
+std::optional<int> RunChild(PtyPair& pty, const char* how, int number) {
+  const std::string fd = std::to_string(pty.slave());
+  const std::string number_text = std::to_string(number);
+  char* const argv[] = {const_cast<char*>(TERMINAL_SESSION_CHILD), const_cast<char*>(fd.c_str()),
+                        const_cast<char*>(how), const_cast<char*>(number_text.c_str()), nullptr};
+  char** const envp = environ;
   const pid_t pid = fork();
   if (pid == 0) {
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    TerminalSession session(pty.slave(), pty.slave());
-    session.Start(true);
-    session.EnableKittyKeyboard();
-    body();
-    _exit(99);
+    execve(argv[0], argv, envp);
+    _exit(127);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
+  return test_support::WaitForChild(pid, std::chrono::seconds(10));
 }
 
 // What the child left behind: the restore string after its kitty push, and the settings.
@@ -80,10 +81,11 @@ TEST(TerminalSessionTest, SignalsThatEndTheProcessRestoreTheTerminalFirst) {
     SCOPED_TRACE(strsignal(sig));
     PtyPair pty(Replies::kNone);
     const termios before = Settings(pty.slave());
-    const int status = RunChild(pty, [sig] { kill(getpid(), sig); });
+    const std::optional<int> status = RunChild(pty, "signal", sig);
+    ASSERT_TRUE(status) << "the session child did not end within 10 s";
     // The parent sees the signal, not an exit code.
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), sig);
+    ASSERT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), sig);
     ExpectRestored(pty, before);
   }
 }
@@ -94,37 +96,20 @@ TEST(TerminalSessionTest, SignalsThatEndTheProcessRestoreTheTerminalFirst) {
 TEST(TerminalSessionTest, ASignalEndsTheProcessWhenTheTerminalTakesNoOutput) {
   PtyPair pty(Replies::kNone);
   const termios before = Settings(pty.slave());
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    TerminalSession session(pty.slave(), pty.slave());
-    session.Start(true);
-    tcflow(pty.slave(), TCOOFF);
-    kill(getpid(), SIGTERM);
-    _exit(99);
-  }
-  int status = 0;
-  pid_t done = 0;
-  while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
-    usleep(1000);
-  }
+  const std::optional<int> status = RunChild(pty, "stalled", SIGTERM);
   tcflow(pty.slave(), TCOON);
-  if (done == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the process did not end";
-  }
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  ASSERT_TRUE(status) << "the session child with its output stopped did not end within 10 s";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
   EXPECT_TRUE(SameSettings(Settings(pty.slave()), before));
 }
 
 TEST(TerminalSessionTest, ExitWithoutRestoreStillRestores) {
   PtyPair pty(Replies::kNone);
   const termios before = Settings(pty.slave());
-  const int status = RunChild(pty, [] { std::exit(3); });
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+  const std::optional<int> status = RunChild(pty, "exit", 3);
+  ASSERT_TRUE(status) << "the session child did not end within 10 s";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 3);
   ExpectRestored(pty, before);
 }
 
