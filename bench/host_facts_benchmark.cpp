@@ -3,6 +3,9 @@
 // drive C:. The goal is below 5 ms.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
+#include "platform/host/drive_folder.h"
 #include "platform/host/host_facts_reader.h"
 
 namespace okapi::platform::host {
@@ -10,9 +13,10 @@ namespace {
 
 void BM_GatherHostFacts(benchmark::State& state) {
   const auto source = MakeLinuxFactSource();
+  const std::string folder = WorkingDirectory();
   HostFacts facts;
   for (auto _ : state) {
-    facts = GatherHostFacts(source);
+    facts = GatherHostFacts(source, folder);
     benchmark::DoNotOptimize(facts);
   }
   state.counters["parallel"] = facts.parallel_ports;

@@ -1,5 +1,6 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
 #include <array>
 
 namespace okapi::shell {
@@ -13,37 +14,95 @@ struct ReportName {
 constexpr std::array<ReportName, 3> kReportNames{{{"memory", 1}, {"drives", 2}, {"ports", 3}}};
 
 Command UsageError(std::string error) {
-  return {CommandKind::kUsageError, {}, std::move(error)};
+  Command command;
+  command.kind = CommandKind::kUsageError;
+  command.error = std::move(error);
+  return command;
 }
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+// The option that chooses what the program does, if `arg` is one.
+std::optional<CommandKind> ModeOption(std::string_view arg) {
+  if (arg == "--help" || arg == "-h") return CommandKind::kHelp;
+  if (arg == "--version") return CommandKind::kVersion;
+  if (arg == "--json") return CommandKind::kJson;
+  if (arg == "--report") return CommandKind::kReport;
+  return std::nullopt;
+}
+
+constexpr std::string_view kDriveC = "--drive-c";
+constexpr std::string_view kDriveCIs = "--drive-c=";
 
 }  // namespace
 
 Command ParseCommandLine(const std::vector<std::string_view>& args) {
-  if (args.empty()) return {};
-  const std::string_view option = args[0];
-  const size_t allowed = option == "--report" ? 2 : 1;
-  if (args.size() > allowed)
-    return UsageError("unexpected argument '" + std::string(args[allowed]) + "'");
-  if (option == "--help" || option == "-h") return {CommandKind::kHelp, {}, {}};
-  if (option == "--version") return {CommandKind::kVersion, {}, {}};
-  if (option == "--json") return {CommandKind::kJson, {}, {}};
-  if (option == "--report") {
-    if (args.size() == 1) return {CommandKind::kReport, {1, 2, 3}, {}};
-    for (const ReportName& report : kReportNames) {
-      if (args[1] == report.name) return {CommandKind::kReport, {report.item}, {}};
+  Command command;
+  std::optional<std::string_view> mode;  // the option that chose the kind
+  std::optional<std::string_view> ascii;
+  for (size_t k = 0; k < args.size(); ++k) {
+    const std::string_view arg = args[k];
+    const bool joined = arg.starts_with(kDriveCIs);  // --drive-c=DIR
+    if (joined || arg == kDriveC || arg == "-C") {
+      std::string_view folder;
+      if (joined) {
+        folder = arg.substr(kDriveCIs.size());
+      } else if (k + 1 < args.size()) {
+        folder = args[++k];
+      } else {
+        return UsageError("option " + Quoted(arg) + " needs a folder");
+      }
+      if (command.drive_c) return UsageError("drive C: named twice (" + Quoted(arg) + ")");
+      command.drive_c = std::string(folder);
+      continue;
     }
-    return UsageError("unknown report '" + std::string(args[1]) + "' (memory, drives or ports)");
+    if (arg == "--ascii") {
+      if (ascii) return UsageError("option " + Quoted(arg) + " given twice");
+      ascii = arg;
+      continue;
+    }
+    const std::optional<CommandKind> kind = ModeOption(arg);
+    if (!kind) {
+      if (arg.starts_with("-")) return UsageError("unknown option " + Quoted(arg));
+      return UsageError("unexpected argument " + Quoted(arg));
+    }
+    if (mode) return UsageError(Quoted(arg) + " cannot go with " + Quoted(*mode));
+    mode = arg;
+    command.kind = *kind;
+    if (*kind != CommandKind::kReport) continue;
+    command.reports = {1, 2, 3};
+    if (k + 1 == args.size() || args[k + 1].starts_with("-")) continue;
+    const std::string_view name = args[++k];
+    const auto report = std::find_if(kReportNames.begin(), kReportNames.end(),
+                                     [name](const ReportName& r) { return r.name == name; });
+    if (report == kReportNames.end()) {
+      return UsageError("unknown report " + Quoted(name) + " (memory, drives or ports)");
+    }
+    command.reports = {report->item};
   }
-  return UsageError("unknown option '" + std::string(option) + "'");
+  if (ascii && command.kind != CommandKind::kReport) {
+    return UsageError("option " + Quoted(*ascii) + " goes with '--report' only");
+  }
+  command.ascii = ascii.has_value();
+  return command;
 }
 
+namespace {
+
+constexpr const char* kSynopsis =
+    "Usage: okapi [-C DIR] [--report [memory|drives|ports] [--ascii] | --json]\n"
+    "       okapi --help | --version\n";
+
+}  // namespace
+
 std::string UsageText() {
-  return "Usage: okapi [--report [memory|drives|ports] | --json | --help | --version]\n"
-         "Try 'okapi --help' for more.\n";
+  return std::string(kSynopsis) + "Try 'okapi --help' for more.\n";
 }
 
 std::string HelpText() {
-  return "Usage: okapi [--report [memory|drives|ports] | --json | --help | --version]\n"
+  return std::string(kSynopsis) +
          "\n"
          "Okapi shows the PC it runs on: memory, drives, processor, ports and printers, on a\n"
          "full-screen DOS-style menu in a terminal of at least 80 x 25.\n"
@@ -51,10 +110,13 @@ std::string HelpText() {
          "Options:\n"
          "  --report          print the Memory, CPU and Printers reports as plain text\n"
          "  --report memory   print only the memory report (also drives, ports)\n"
+         "  --ascii           with --report: frames drawn with + - | = for logs and mail\n"
          "  --json            print the reports' facts as one JSON document\n"
+         "  -C, --drive-c DIR drive C: is the folder DIR, not the working directory, on the\n"
+         "                    screen and for --report and --json\n"
          "  --help            show this help\n"
          "  --version         show the version\n"
-         "The options need no terminal; their output may go to a file or a pipe.\n"
+         "--report and --json need no terminal; their output may go to a file or a pipe.\n"
          "\n"
          "Keys on the screen:\n"
          "  Alt+E, Alt+F, Alt+Q   open the Equipment, Files or Quit menu\n"
@@ -63,8 +125,9 @@ std::string HelpText() {
          "  Escape                open the Quit menu (Quit > DOS ends Okapi)\n"
          "\n"
          "Files:\n"
-         "  Drive C: is the working directory. Files > Edit AUTOEXEC.BAT and Edit CONFIG.SYS\n"
-         "  read and write those files there; View COMSPEC reads the command processor.\n"
+         "  Drive C: is the working directory, or the folder named with --drive-c. Files >\n"
+         "  Edit AUTOEXEC.BAT and Edit CONFIG.SYS read and write those files there; View\n"
+         "  COMSPEC reads the command processor.\n"
          "  Okapi reads the host's facts from /proc/meminfo, /proc/cpuinfo,\n"
          "  /proc/self/mountinfo, /proc/tty/driver/serial, /sys/class/tty, /sys/class/printer,\n"
          "  /sys/class/dmi/id/bios_date and /sys/block, and asks /dev/lp* and /dev/fd*.\n";

@@ -12,6 +12,7 @@
 #include "probes/dos_guard.h"
 #include "probes/memory_probes.h"
 #include "reports/memory_report.h"
+#include "shell/version.h"
 #include "ui/console.h"
 #include "ui/menubar.h"
 #include "ui/mouse.h"
@@ -38,7 +39,7 @@ class Okapi {
   int MainMenuLoop();
   void TitleNotice();
 
-  static constexpr const char* kTitle = "Okapi Version 5.0";
+  static constexpr const char* kTitle = kVersionTitle;
   static constexpr const char* kMakerNotice = "(c) 2026 Okapi Team";
 
  private:

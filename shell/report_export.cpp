@@ -21,6 +21,13 @@ using Json = nlohmann::ordered_json;
 constexpr int kColumns = 80;
 // The status byte of a port whose printer did not answer: the BIOS's time-out bit alone.
 constexpr uint8_t kPrinterTimedOut = 0x01;
+// Code page 437's box-drawing characters lie in one run, lines and corners of both weights.
+constexpr uint8_t kFirstBoxDrawing = 0xB3;
+constexpr uint8_t kLastBoxDrawing = 0xDA;
+constexpr uint8_t kSingleVertical = 0xB3;
+constexpr uint8_t kDoubleVertical = 0xBA;
+constexpr uint8_t kSingleHorizontal = 0xC4;
+constexpr uint8_t kDoubleHorizontal = 0xCD;
 
 Json TopBlockJson(const reports::TopBlockFacts& top) {
   Json expanded = nullptr;
@@ -108,21 +115,36 @@ reports::ReportFrame ReportSource::DrawOffScreen(int16_t choice) {
   return rows;
 }
 
-std::string FrameText(const reports::ReportFrame& rows) {
+std::optional<char> AsciiFrameCharacter(uint8_t code) {
+  if (code < kFirstBoxDrawing || code > kLastBoxDrawing) return std::nullopt;
+  if (code == kSingleHorizontal) return '-';
+  if (code == kDoubleHorizontal) return '=';
+  if (code == kSingleVertical || code == kDoubleVertical) return '|';
+  return '+';  // a corner, a tee or a cross
+}
+
+std::string FrameText(const reports::ReportFrame& rows, FrameStyle style) {
   std::string text;
   for (const std::string& row : rows) {
     const size_t end = row.find_last_not_of(' ');
     const size_t length = end == std::string::npos ? 0 : end + 1;
     for (size_t k = 0; k < length; ++k) {
-      platform::host::AppendCp437AsUtf8(static_cast<uint8_t>(row[k]), text);
+      const auto code = static_cast<uint8_t>(row[k]);
+      const std::optional<char> ascii =
+          style == FrameStyle::kAscii ? AsciiFrameCharacter(code) : std::nullopt;
+      if (ascii) {
+        text += *ascii;
+      } else {
+        platform::host::AppendCp437AsUtf8(code, text);
+      }
     }
     text += '\n';
   }
   return text;
 }
 
-std::string ReportSource::ReportText(int16_t choice) {
-  return FrameText(DrawOffScreen(choice));
+std::string ReportSource::ReportText(int16_t choice, FrameStyle style) {
+  return FrameText(DrawOffScreen(choice), style);
 }
 
 std::string ReportSource::ReportJson() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/machine.h"
@@ -15,6 +16,10 @@
 #include "reports/report_frame.h"
 
 namespace okapi::shell {
+
+// How the frames of the reports come out as text: as the screen shows them, or in plain ASCII
+// (+ at corners and joints, - and = for single and double lines, | for both kinds of upright).
+enum class FrameStyle { kBoxDrawing, kAscii };
 
 // Where the reports are drawn: page 1 of the adapter's text segment (the screen shows page 0).
 constexpr uint16_t kOffScreenPage = 0x1000;
@@ -28,7 +33,7 @@ class ReportSource {
   // characters each, as the screen would show them.
   reports::ReportFrame DrawOffScreen(int16_t choice);
   // The same rows in UTF-8, trailing blanks trimmed, one line each.
-  std::string ReportText(int16_t choice);
+  std::string ReportText(int16_t choice, FrameStyle style = FrameStyle::kBoxDrawing);
   // The facts of all three reports as one JSON document (ending in a newline).
   std::string ReportJson();
 
@@ -44,7 +49,10 @@ class ReportSource {
   reports::XmsTexts xms_texts_;
 };
 
-// Code page 437 rows as UTF-8 lines without trailing blanks.
-std::string FrameText(const reports::ReportFrame& rows);
+// Code page 437 rows as UTF-8 lines without trailing blanks; in the ASCII style every box-drawing
+// character becomes its ASCII stand-in, one for one, so the columns stay where they were.
+std::string FrameText(const reports::ReportFrame& rows, FrameStyle style = FrameStyle::kBoxDrawing);
+// The ASCII stand-in of a code page 437 box-drawing character; none for any other code.
+std::optional<char> AsciiFrameCharacter(uint8_t code);
 
 }  // namespace okapi::shell

@@ -1,8 +1,5 @@
 #include "platform/host/headless_host_machine.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <string>
 
 #include "platform/bios_data_area.h"
@@ -13,13 +10,6 @@ namespace okapi::platform::host {
 namespace {
 
 constexpr uint32_t kBda = Linear(bda::kSegment, 0);
-
-std::string WorkingDirectory() {
-  std::string folder(PATH_MAX, '\0');
-  if (getcwd(folder.data(), folder.size()) == nullptr) return ".";
-  folder.resize(folder.find('\0'));
-  return folder;
-}
 
 }  // namespace
 
@@ -34,11 +24,12 @@ AdapterConfig AdapterFor(const TerminalTraits& traits) {
 }
 
 HeadlessHostMachine::HeadlessHostMachine(std::shared_ptr<FactSource> facts,
-                                         const AdapterConfig& adapter, bool mouse)
-    : dos_(*this, {.folder = WorkingDirectory()}) {
+                                         const AdapterConfig& adapter, bool mouse,
+                                         std::string drive_folder)
+    : dos_(*this, {.folder = drive_folder}) {
   video.config = adapter;
   Boot(mouse);
-  BootHardware(GatherHostFacts(facts));
+  BootHardware(GatherHostFacts(facts, drive_folder));
   printer.read_status = [facts](int port) { return ReadPrinterStatus(facts, port); };
   UpdateClock();
 }

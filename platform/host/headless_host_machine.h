@@ -1,11 +1,14 @@
 // The stand-in PC on the real host without a terminal: the host's facts, clock and DOS (drive C:
-// is the working directory), with no screen, keyboard or mouse input. Video memory is kept but
-// shown nowhere, so a program can draw into it and read it back. HostMachine adds the terminal.
+// is a folder of the host, the working directory unless another is chosen), with no screen,
+// keyboard or mouse input. Video memory is kept but shown nowhere, so a program can draw into it
+// and read it back. HostMachine adds the terminal.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "platform/host/drive_folder.h"
 #include "platform/host/host_clock.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_facts_reader.h"
@@ -24,16 +27,17 @@ AdapterConfig AdapterFor(const TerminalTraits& traits);
 class HeadlessHostMachine : public Machine {
  public:
   // Boots as a PC with this display adapter (and a mouse driver when `mouse`), the facts read
-  // from `facts`.
+  // from `facts`, and drive C: the host folder `drive_folder` (see ChooseDriveFolder).
   explicit HeadlessHostMachine(std::shared_ptr<FactSource> facts = MakeLinuxFactSource(),
-                               const AdapterConfig& adapter = {}, bool mouse = true);
+                               const AdapterConfig& adapter = {}, bool mouse = true,
+                               std::string drive_folder = WorkingDirectory());
 
   uint8_t In(uint16_t port) override;
   void Out(uint16_t port, uint8_t value) override;
   DosDate GetDate() override { return clock_.Now().date; }
   DosTime GetTime() override { return clock_.Now().time; }
   DosVersionRegs GetVersion() override { return kDosVersion; }
-  // Drive C: is the working directory the program started in.
+  // Drive C: is the folder given at construction.
   HostDos& dos() override { return dos_; }
   // Only the clock moves on: there is no input to take and no screen to show.
   void ServiceInterrupts() override { UpdateClock(); }

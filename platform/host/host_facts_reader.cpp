@@ -48,15 +48,6 @@ class LinuxFactSource : public FactSource {
     return names;
   }
 
-  std::optional<std::string> WorkingFolder() override {
-    std::vector<char> buffer(4096);
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-      if (errno != ERANGE || buffer.size() > (1u << 20)) return std::nullopt;
-      buffer.resize(buffer.size() * 2);
-    }
-    return std::string(buffer.data());
-  }
-
   std::optional<uint8_t> ReadPrinterRegister(int port) override {
     const int fd = OpenDevice("/dev/lp" + std::to_string(port));
     if (fd < 0) return std::nullopt;
@@ -110,13 +101,12 @@ uint8_t CountSerialPorts(FactSource& source) {
   return static_cast<uint8_t>(ports);
 }
 
-void GatherDriveC(FactSource& source, HostFacts& facts) {
+void GatherDriveC(FactSource& source, const std::string& folder, HostFacts& facts) {
   facts.drive_c_remote = fallback::kDriveCRemote;
   facts.drive_c_removable = fallback::kDriveCRemovable;
-  const auto folder = source.WorkingFolder();
   const auto mountinfo = source.ReadText("/proc/self/mountinfo");
-  if (!folder || !mountinfo) return;
-  const auto mount = MountOf(ParseMountinfo(*mountinfo), *folder);
+  if (!mountinfo) return;
+  const auto mount = MountOf(ParseMountinfo(*mountinfo), folder);
   if (!mount) return;
   facts.drive_c_remote = IsNetworkFileSystem(mount->fs_type);
   if (mount->major_minor.rfind("0:", 0) == 0) return;  // no block device behind it
@@ -143,6 +133,7 @@ uint8_t ReadPrinterStatus(const std::shared_ptr<FactSource>& source, int port,
 }
 
 HostFacts GatherHostFacts(const std::shared_ptr<FactSource>& source,
+                          const std::string& drive_folder,
                           std::optional<std::chrono::milliseconds> limit) {
   if (!limit) limit = source->DeviceTimeLimit();
   HostFacts facts;
@@ -174,7 +165,7 @@ HostFacts GatherHostFacts(const std::shared_ptr<FactSource>& source,
   }
 
   facts.serial_ports = CountSerialPorts(*source);
-  GatherDriveC(*source, facts);
+  GatherDriveC(*source, drive_folder, facts);
   return facts;
 }
 

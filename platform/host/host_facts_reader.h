@@ -23,7 +23,6 @@ class FactSource {
   virtual std::optional<std::string> ReadText(const std::string& path) = 0;
   // The names in a folder (none when it cannot be read).
   virtual std::vector<std::string> ListFolder(const std::string& path) = 0;
-  virtual std::optional<std::string> WorkingFolder() = 0;
   // These two ask a device and may block.
   // The status register of parallel port /dev/lp<port>.
   virtual std::optional<uint8_t> ReadPrinterRegister(int port) = 0;
@@ -36,8 +35,11 @@ class FactSource {
 // The files and devices of this Linux host.
 std::shared_ptr<FactSource> MakeLinuxFactSource();
 
-// Without a `limit` the source's DeviceTimeLimit holds.
+// `drive_folder` is the absolute path of the host folder that drive C: stands for; its kind
+// (network, removable) comes from the file system that holds it. Without a `limit` the source's
+// DeviceTimeLimit holds.
 HostFacts GatherHostFacts(const std::shared_ptr<FactSource>& source,
+                          const std::string& drive_folder,
                           std::optional<std::chrono::milliseconds> limit = std::nullopt);
 // The INT 17h status byte of a parallel port, asked afresh; the time-out status when the
 // printer does not answer within the limit.

@@ -24,12 +24,14 @@ constexpr KeyPair kCtrlC{3, 46};
 }  // namespace
 
 HostMachine::HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv,
-                         std::shared_ptr<FactSource> facts)
-    : HostMachine(ReadTerminalTraits(getenv), in_fd, out_fd, std::move(facts)) {}
+                         std::shared_ptr<FactSource> facts, std::string drive_folder)
+    : HostMachine(ReadTerminalTraits(getenv), in_fd, out_fd, std::move(facts),
+                  std::move(drive_folder)) {}
 
 HostMachine::HostMachine(const TerminalTraits& traits, int in_fd, int out_fd,
-                         std::shared_ptr<FactSource> facts)
-    : HeadlessHostMachine(std::move(facts), AdapterFor(traits), traits.mouse),
+                         std::shared_ptr<FactSource> facts, std::string drive_folder)
+    : HeadlessHostMachine(std::move(facts), AdapterFor(traits), traits.mouse,
+                          std::move(drive_folder)),
       traits_(traits),
       session_(in_fd, out_fd),
       renderer_({.monochrome = !traits_.colour, .erase_blanks = traits_.erase_blanks}) {
@@ -51,9 +53,10 @@ HostMachine::HostMachine(const TerminalTraits& traits, int in_fd, int out_fd,
   answers_until_ms_ = HostClock::MonotonicMs() + kAnswerWaitMs;
 }
 
-HostMachine::HostMachine()
-    : HostMachine(STDIN_FILENO, STDOUT_FILENO, [](const char* name) { return std::getenv(name); }) {
-}
+HostMachine::HostMachine(std::string drive_folder)
+    : HostMachine(
+          STDIN_FILENO, STDOUT_FILENO, [](const char* name) { return std::getenv(name); },
+          MakeLinuxFactSource(), std::move(drive_folder)) {}
 
 void HostMachine::Out(uint16_t port, uint8_t value) {
   // The terminal's bell stands in for the speaker: it rings once each time the speaker is

@@ -32,12 +32,14 @@ class HostMachine : public HeadlessHostMachine {
   // as keys).
   static constexpr uint64_t kAnswerWaitMs = 500;
 
-  // Takes over the terminal on these descriptors and boots with the facts read from `facts`.
-  // Throws std::runtime_error when it cannot (the terminal is then as it was).
+  // Takes over the terminal on these descriptors and boots with the facts read from `facts` and
+  // drive C: the host folder `drive_folder`. Throws std::runtime_error when it cannot (the
+  // terminal is then as it was).
   HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv,
-              std::shared_ptr<FactSource> facts = MakeLinuxFactSource());
+              std::shared_ptr<FactSource> facts = MakeLinuxFactSource(),
+              std::string drive_folder = WorkingDirectory());
   // Standard input and output, and the process environment.
-  HostMachine();
+  explicit HostMachine(std::string drive_folder = WorkingDirectory());
   // Puts the terminal back.
   ~HostMachine() override = default;
 
@@ -53,7 +55,7 @@ class HostMachine : public HeadlessHostMachine {
 
  private:
   HostMachine(const TerminalTraits& traits, int in_fd, int out_fd,
-              std::shared_ptr<FactSource> facts);
+              std::shared_ptr<FactSource> facts, std::string drive_folder);
   // Reads what the terminal sent and queues it for the program. True when anything came. While
   // the queue is full the terminal is not read, so the kernel holds what comes meanwhile;
   // `even_when_full` reads all the same.

@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/drive_folder.h"
 #include "tests/e2e/host_facts.h"
 #include "tests/support/child_wait.h"
 
@@ -126,6 +128,18 @@ void ExpectReports(const Finished& run, size_t reports) {
   }
 }
 
+// One report of 23 lines framed with + and =, no box-drawing character left.
+void ExpectAsciiLines(const Finished& run) {
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), kReportLines) << run.out;
+  EXPECT_EQ(lines.front().substr(0, 2), "+=");
+  EXPECT_EQ(lines.back().substr(0, 2), "+=");
+  EXPECT_EQ(run.out.find("\xE2\x94"), std::string::npos) << "a box-drawing character left";
+  EXPECT_EQ(run.out.find("\xE2\x95"), std::string::npos) << "a box-drawing character left";
+}
+
 TEST(CommandLineTest, ReportPrintsAllThreeInTheMenusOrder) {
   const Finished run = RunOkapi({"--report"});
   ExpectReports(run, 3);
@@ -188,6 +202,93 @@ TEST(CommandLineTest, JsonAgreesWithTheHost) {
   EXPECT_EQ(drive["used_bytes"].get<uint64_t>(), shown_total - shown_free);
 }
 
+// The box-drawing characters of a report line replaced by their ASCII stand-ins, the rest kept.
+std::string WithAsciiFrames(const std::string& utf8) {
+  std::string out;
+  for (size_t k = 0; k < utf8.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(utf8[k]);
+    // U+2500 to U+257F, the box-drawing block, is E2 94 80 to E2 95 BF in UTF-8.
+    if (byte == 0xE2 && k + 2 < utf8.size() && (utf8[k + 1] == '\x94' || utf8[k + 1] == '\x95')) {
+      const std::string glyph = utf8.substr(k, 3);
+      out += glyph == "\u2500"                        ? '-'
+             : glyph == "\u2550"                      ? '='
+             : glyph == "\u2502" || glyph == "\u2551" ? '|'
+                                                      : '+';
+      k += 2;
+    } else {
+      out += utf8[k];
+    }
+  }
+  return out;
+}
+
+TEST(CommandLineTest, AsciiReportHasTheSameTextWithPlainFrames) {
+  const Finished boxes = RunOkapi({"--report", "ports"});
+  const Finished ascii = RunOkapi({"--report", "ports", "--ascii"});
+  ASSERT_EQ(ascii.exit_code, 0) << ascii.err;
+  EXPECT_EQ(ascii.err, "");
+  EXPECT_EQ(ascii.out, WithAsciiFrames(boxes.out));
+  const std::vector<std::string> lines = Lines(ascii.out);
+  ASSERT_EQ(lines.size(), kReportLines);
+  EXPECT_EQ(lines.front().substr(0, 3), "+==") << lines.front();
+  EXPECT_EQ(lines.back().size(), 80u) << lines.back();
+  for (const char c : ascii.out) ASSERT_LT(static_cast<unsigned char>(c), 0x80u) << ascii.out;
+}
+
+TEST(CommandLineTest, DriveCIsTheNamedFolderForTheReports) {
+  DriveFolder folder("size=64m");  // a tmpfs of a known size where mounting is allowed
+  struct statvfs st {};
+  ASSERT_EQ(statvfs(folder.path().c_str(), &st), 0);
+  const uint64_t unit = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
+  for (const char* option : {"--drive-c", "-C"}) {
+    const Finished run = RunOkapi({option, folder.path().string(), "--json"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto json = nlohmann::json::parse(run.out, nullptr, /*allow_exceptions=*/false);
+    ASSERT_TRUE(json.is_object()) << run.out;
+    const auto& drive = json["drives"]["current"];
+    EXPECT_EQ(drive["directory"], "\\");
+    EXPECT_EQ(drive["total_bytes"], uint64_t{st.f_blocks} * unit) << drive;
+    if (folder.mounted()) {
+      EXPECT_EQ(drive["total_bytes"], 67108864u) << drive;
+      EXPECT_EQ(drive["free_bytes"], 67108864u) << drive;
+      EXPECT_EQ(drive["kind"], "Fixed Drive");
+    }
+  }
+  const Finished text =
+      RunOkapi({"--drive-c=" + folder.path().string(), "--report", "drives", "--ascii"});
+  ExpectAsciiLines(text);
+  if (folder.mounted()) {
+    EXPECT_NE(text.out.find("| Total Disk Storage    :        67,108,864 Bytes"), std::string::npos)
+        << text.out;
+  }
+}
+
+TEST(CommandLineTest, AFolderThatCannotBeDriveCIsRefusedWithExit2) {
+  DriveFolder folder;
+  folder.Put("file", "not a folder");
+  std::filesystem::create_directory(folder.path() / "locked");
+  std::filesystem::permissions(folder.path() / "locked", std::filesystem::perms::none);
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  std::vector<Case> cases = {{(folder.path() / "missing").string(), "No such file or directory"},
+                             {(folder.path() / "file").string(), "Not a directory"},
+                             {(folder.path() / "file" / "x").string(), "Not a directory"},
+                             {"", "No such file or directory"}};
+  // Root may read any folder.
+  if (geteuid() != 0) cases.push_back({(folder.path() / "locked").string(), "Permission denied"});
+  for (const Case& c : cases) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--drive-c", c.path, "--json"}, {"--report", "-C", c.path}, {"-C", c.path}}) {
+      const Finished run = RunOkapi(args);
+      EXPECT_EQ(run.exit_code, 2) << c.path;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "okapi: drive C: folder '" + c.path + "': " + c.reason + "\n");
+    }
+  }
+}
+
 TEST(CommandLineTest, HelpAndVersion) {
   const Finished help = RunOkapi({"--help"});
   EXPECT_EQ(help.exit_code, 0);
@@ -200,8 +301,13 @@ TEST(CommandLineTest, HelpAndVersion) {
 }
 
 TEST(CommandLineTest, WrongUseGivesTheUsageOnStandardErrorAndExit2) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--bogus"}, {"--report", "cpu"}, {"--json", "extra"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--bogus"},
+                                             {"--report", "cpu"},
+                                             {"--json", "extra"},
+                                             {"--json", "--ascii"},
+                                             {"--drive-c"},
+                                             {"-C", "/", "-C", "/"}}) {
     const Finished run = RunOkapi(args);
     EXPECT_EQ(run.exit_code, 2) << args[0];
     EXPECT_EQ(run.out, "");

@@ -15,7 +15,6 @@ class FixtureSource : public FactSource {
  public:
   std::map<std::string, std::string> files;
   std::map<std::string, std::vector<std::string>> folders;
-  std::optional<std::string> working_folder = "/home/ann";
   std::map<int, uint8_t> printer_registers;
   std::map<int, int> diskette_cmos_types;
   std::chrono::milliseconds device_delay{0};
@@ -33,7 +32,6 @@ class FixtureSource : public FactSource {
     auto it = folders.find(path);
     return it == folders.end() ? std::vector<std::string>{} : it->second;
   }
-  std::optional<std::string> WorkingFolder() override { return working_folder; }
   std::chrono::milliseconds DeviceTimeLimit() const override { return time_limit; }
   std::optional<uint8_t> ReadPrinterRegister(int port) override {
     Device();

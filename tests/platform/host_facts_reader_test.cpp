@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture_fact_source.h"
+#include "platform/host/drive_folder.h"
 
 namespace okapi::platform::host {
 namespace {
@@ -10,6 +11,9 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 using testing::FixtureSource;
+
+// The folder that drive C: stands for in the fixture hosts.
+constexpr const char* kHome = "/home/ann";
 
 // A container: memory and processor only, no firmware tables, devices or block devices.
 std::shared_ptr<FixtureSource> Container() {
@@ -40,7 +44,7 @@ std::shared_ptr<FixtureSource> VirtualMachine() {
 }
 
 TEST(HostFactsReaderTest, ContainerWithoutDmiOrDevices) {
-  const HostFacts facts = GatherHostFacts(Container());
+  const HostFacts facts = GatherHostFacts(Container(), kHome);
   EXPECT_EQ(facts.total_memory_k, 2048000u);
   EXPECT_EQ(facts.available_memory_k, 100000u);  // MemFree where MemAvailable is missing
   EXPECT_EQ(facts.bios_date, fallback::kBiosDate);
@@ -54,8 +58,7 @@ TEST(HostFactsReaderTest, ContainerWithoutDmiOrDevices) {
 
 TEST(HostFactsReaderTest, NothingReadableGivesTheFallbacks) {
   auto source = std::make_shared<FixtureSource>();
-  source->working_folder.reset();
-  const HostFacts facts = GatherHostFacts(source);
+  const HostFacts facts = GatherHostFacts(source, kHome);
   EXPECT_EQ(facts.total_memory_k, fallback::kTotalMemoryK);
   EXPECT_EQ(facts.available_memory_k, fallback::kAvailableMemoryK);
   EXPECT_EQ(facts.fpu, fallback::kFpu);
@@ -65,7 +68,7 @@ TEST(HostFactsReaderTest, NothingReadableGivesTheFallbacks) {
 }
 
 TEST(HostFactsReaderTest, VirtualMachine) {
-  const HostFacts facts = GatherHostFacts(VirtualMachine());
+  const HostFacts facts = GatherHostFacts(VirtualMachine(), kHome);
   EXPECT_EQ(facts.total_memory_k, 8000000u);
   EXPECT_EQ(facts.available_memory_k, 6000000u);
   EXPECT_EQ(facts.bios_date, "04/01/14");
@@ -82,7 +85,7 @@ TEST(HostFactsReaderTest, DevicesThatDoNotTellTheirKind) {
   source->diskette_cmos_types = {{0, 0}};  // fd0 knows no type, fd1 does not answer
   source->folders["/sys/class/printer"] = {"lp0", "lp1", "lp3"};  // LPT3 is not lp2
   source->printer_registers.clear();                              // no status anywhere
-  const HostFacts facts = GatherHostFacts(source);
+  const HostFacts facts = GatherHostFacts(source, kHome);
   EXPECT_EQ(facts.diskette_types,
             (std::array<uint8_t, 2>{fallback::kDisketteType, fallback::kDisketteType}));
   EXPECT_EQ(facts.parallel_ports, 2);
@@ -94,13 +97,13 @@ TEST(HostFactsReaderTest, SerialPortsFromTheDriverTableFirst) {
   auto source = VirtualMachine();
   source->files["/proc/tty/driver/serial"] =
       "serinfo:1.0 driver revision:\n0: uart:16550A port:000003F8 irq:4\n";
-  EXPECT_EQ(GatherHostFacts(source).serial_ports, 1);
+  EXPECT_EQ(GatherHostFacts(source, kHome).serial_ports, 1);
 }
 
 TEST(HostFactsReaderTest, TerabyteHost) {
   auto source = Container();
   source->files["/proc/meminfo"] = "MemTotal: 1073741824 kB\nMemAvailable: 2147483648 kB\n";
-  const HostFacts facts = GatherHostFacts(source);
+  const HostFacts facts = GatherHostFacts(source, kHome);
   EXPECT_EQ(facts.total_memory_k, 1073741824u);
   EXPECT_EQ(facts.available_memory_k, 1073741824u);  // never more than there is
 }
@@ -136,9 +139,32 @@ TEST(HostFactsReaderTest, DriveCKinds) {
     auto source = Container();
     source->files["/proc/self/mountinfo"] = c.mountinfo;
     for (const auto& [path, text] : c.sys) source->files[path] = text;
-    const HostFacts facts = GatherHostFacts(source);
+    const HostFacts facts = GatherHostFacts(source, kHome);
     EXPECT_EQ(facts.drive_c_remote, c.remote) << c.name;
     EXPECT_EQ(facts.drive_c_removable, c.removable) << c.name;
+  }
+}
+
+TEST(HostFactsReaderTest, DriveCKindIsThatOfTheFileSystemHoldingTheChosenFolder) {
+  auto source = Container();
+  source->files["/proc/self/mountinfo"] =
+      "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n"
+      "40 22 0:45 / /srv/dos rw - nfs4 server:/dos rw\n"
+      "41 22 8:17 / /media/stick rw - vfat /dev/sdb1 rw\n";
+  source->files["/sys/dev/block/8:17/../removable"] = "1\n";
+  const struct {
+    const char* folder;
+    bool remote;
+    bool removable;
+  } cases[] = {{kHome, false, false},
+               {"/srv/dos", true, false},
+               {"/srv/dos/games", true, false},
+               {"/srv/dosbox", false, false},
+               {"/media/stick/c", false, true}};
+  for (const auto& c : cases) {
+    const HostFacts facts = GatherHostFacts(source, c.folder);
+    EXPECT_EQ(facts.drive_c_remote, c.remote) << c.folder;
+    EXPECT_EQ(facts.drive_c_removable, c.removable) << c.folder;
   }
 }
 
@@ -167,14 +193,14 @@ TEST(HostFactsReaderTest, GatheringWithSilentDevicesEndsInTime) {
   auto source = VirtualMachine();
   source->device_delay = kSilent;
   const auto start = Clock::now();
-  const HostFacts facts = GatherHostFacts(source, milliseconds(30));
+  const HostFacts facts = GatherHostFacts(source, kHome, milliseconds(30));
   EXPECT_LT(Clock::now() - start, kSilent / 2);
   EXPECT_EQ(facts.diskette_types[0], fallback::kDisketteType);
   EXPECT_EQ(facts.printer_status[0], fallback::kPrinterStatus);
 }
 
 TEST(HostFactsReaderTest, ThisHostGivesAWholeRecord) {
-  const HostFacts facts = GatherHostFacts(MakeLinuxFactSource());
+  const HostFacts facts = GatherHostFacts(MakeLinuxFactSource(), WorkingDirectory());
   EXPECT_GT(facts.total_memory_k, 1024u);
   EXPECT_LE(facts.available_memory_k, facts.total_memory_k);
   ASSERT_EQ(facts.bios_date.size(), 8u);

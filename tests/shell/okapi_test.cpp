@@ -44,6 +44,13 @@ TEST(ClockTextTest, FormatsAndRoundsWithCarries) {
   }
 }
 
+// The title shown on the start-up screen is made from the version set in CMakeLists.txt, which
+// the manual page and the package take too; a new version number must still fit the bottom line.
+TEST(VersionTest, TitleAgreesWithTheProjectVersion) {
+  EXPECT_STREQ(Okapi::kTitle, "Okapi Version 5.0");
+  EXPECT_EQ(std::string("Okapi Version ") + kVersion, Okapi::kTitle);
+}
+
 class OkapiTest : public ::testing::Test {
  protected:
   // Runs the program on the fake machine with the given input; the script must end the run.

@@ -67,6 +67,52 @@ TEST(ReportExportTest, TextLinesAreUtf8WithoutTrailingBlanksOrControls) {
   EXPECT_NE(text.find("Logged Drive          :  C:"), std::string::npos) << text;
 }
 
+TEST(ReportExportTest, AsciiFramesKeepEveryOtherCharacterInItsColumn) {
+  FakeMachine machine;
+  ReportSource source(machine);
+  for (int16_t choice = 1; choice <= 3; ++choice) {
+    const reports::ReportFrame rows = source.DrawOffScreen(choice);
+    const std::string boxes = FrameText(rows);
+    const std::string ascii = source.ReportText(choice, FrameStyle::kAscii);
+    EXPECT_EQ(source.ReportText(choice), boxes) << "the box-drawing style is the default";
+    // The frame's characters replaced one for one in the rows; every other character, ASCII or
+    // not (the 1/2 of a 3 1/2" drive), as the box-drawing style writes it.
+    reports::ReportFrame replaced = rows;
+    for (std::string& row : replaced) {
+      for (char& c : row) c = AsciiFrameCharacter(static_cast<uint8_t>(c)).value_or(c);
+    }
+    EXPECT_EQ(ascii, FrameText(replaced));
+    EXPECT_EQ(ascii.find("\xE2\x95"), std::string::npos) << "a box-drawing character left";
+    EXPECT_EQ(ascii.find("\xE2\x94"), std::string::npos) << "a box-drawing character left";
+  }
+  const std::string drives = source.ReportText(2, FrameStyle::kAscii);
+  EXPECT_EQ(drives.rfind("+=====", 0), 0u) << drives;
+  EXPECT_NE(drives.find("\n| Logged Drive          :  C:"), std::string::npos) << drives;
+  EXPECT_NE(drives.find("\n+-----"), std::string::npos) << drives;
+}
+
+TEST(ReportExportTest, AsciiStandInsForBoxDrawingCharacters) {
+  const struct {
+    uint8_t code;
+    std::optional<char> ascii;
+  } cases[] = {
+      {0xC4, '-'},          {0xCD, '='},
+      {0xB3, '|'},          {0xBA, '|'},  // lines
+      {0xC9, '+'},          {0xBB, '+'},
+      {0xC8, '+'},          {0xBC, '+'},  // double corners
+      {0xDA, '+'},          {0xD9, '+'},
+      {0xC5, '+'},          {0xCE, '+'},  // single corner, crosses
+      {0xB5, '+'},          {0xC7, '+'},
+      {0xD1, '+'},          {0xCF, '+'},           // tees of mixed weights
+      {0xB2, std::nullopt}, {0xDB, std::nullopt},  // shades and blocks stay
+      {'A', std::nullopt},  {' ', std::nullopt},
+      {0x01, std::nullopt}, {0xE6, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AsciiFrameCharacter(c.code), c.ascii) << std::hex << int{c.code};
+  }
+}
+
 TEST(ReportExportTest, JsonGivesTheMachinesFactsWithBytesInFull) {
   FakeMachine machine;
   // 6.5 TB: beyond 32 bits of bytes, and of kilobytes shown with their thousands.
