@@ -667,6 +667,22 @@ void ForgetReleased(uint16_t& keys, uint8_t reported, std::vector<InputEvent>& o
   if (HeldModifiers(keys) != before) out.push_back(ModifiersEvent(HeldModifiers(keys)));
 }
 
+// Each notch of the mouse wheel is this many Up or Down keys, as terminals scroll with the wheel
+// in their alternate screen (xterm's alternate-scroll mode).
+constexpr int kKeysPerWheelNotch = 3;
+
+// The cursor key a wheel report stands for: Up for a notch away from the user, Down for one
+// towards. Nothing for other reports, sideways wheels and the release a terminal may report.
+std::optional<Nav> WheelKey(const Token& t) {
+  const int b = t.button_code;
+  if (b < 0 || b > 255 || (b & (64 | 128)) != 64 || t.released || t.x < 1 || t.y < 1) {
+    return std::nullopt;
+  }
+  if ((b & 3) == 0) return kUp;
+  if ((b & 3) == 1) return kDown;
+  return std::nullopt;
+}
+
 // Applies a mouse report to the buttons held. Wheel reports and reports off the screen give
 // nothing.
 std::optional<InputEvent> MouseEvent(const Token& t, uint16_t& buttons) {
@@ -675,7 +691,10 @@ std::optional<InputEvent> MouseEvent(const Token& t, uint16_t& buttons) {
   const int low = b & 3;
   const uint16_t bit = low == 0 ? 1 : low == 1 ? 4 : low == 2 ? 2 : 0;
   if (b & 32) {
-    buttons = bit == 0 ? 0 : static_cast<uint16_t>(buttons | bit);  // motion
+    // Motion moves the pointer and presses nothing: urxvt reports motion with no button held
+    // with the code of the button pressed last. Motion reported with no button at all tells
+    // that every button is up, whatever release was missed.
+    if (bit == 0) buttons = 0;
   } else if (t.released && bit != 0) {
     buttons = static_cast<uint16_t>(buttons & ~bit);
   } else if (t.released || bit == 0) {
@@ -853,7 +872,13 @@ void InputDecoder::Decode(bool at_end, std::vector<InputEvent>& out) {
         out.push_back(ModifiersEvent(HeldModifiers(modifier_keys_)));
         break;
       case Token::Type::kMouse:
-        if (const std::optional<InputEvent> e = MouseEvent(t, mouse_buttons_)) out.push_back(*e);
+        if (const std::optional<Nav> nav = WheelKey(t)) {
+          InputEvent e = Event(InputEvent::Kind::kKey);
+          e.key = *PcPair(KeyId::kNav, *nav, 0);
+          out.insert(out.end(), kKeysPerWheelNotch, e);
+        } else if (const std::optional<InputEvent> e = MouseEvent(t, mouse_buttons_)) {
+          out.push_back(*e);
+        }
         break;
       case Token::Type::kKittySupported:
         if (awaiting_answers_) out.push_back(Event(InputEvent::Kind::kKittySupported));

@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends into PC keyboard and mouse events: keys as BIOS (ASCII, scan)
 // pairs with the modifiers that came with them, text pasted between bracketed-paste markers as
-// keys marked pasted, mouse reports as cells and button states, and the terminal's answers to our
+// keys marked pasted, mouse reports as cells and button states (the buttons from the presses and
+// releases seen, a wheel notch as three Up or Down keys), and the terminal's answers to our
 // queries while they are awaited. No file descriptors and no clock of its own: the caller passes
 // the time, so a lone Escape can be told from an Alt prefix without ever blocking.
 #pragma once
