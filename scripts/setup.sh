@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and testing Okapi needs, only when one is missing.
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev libbenchmark-dev libvterm-dev nlohmann-json3-dev clang
-          libclang-rt-14-dev)
+          libclang-rt-14-dev libncurses-dev ncurses-term)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

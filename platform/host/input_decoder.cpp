@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "platform/host/cp437.h"
 
@@ -502,7 +503,30 @@ Token Ss3(std::string_view s) {
   return t;
 }
 
-Token NextToken(std::string_view s, bool at_end);
+Token NextToken(std::string_view s, bool at_end, const KeyTable& keys);
+
+// A key of the terminal's description at the start of `s`, the longest that fits; incomplete
+// while all of `s` is the start of one and more bytes may come.
+std::optional<Token> DescribedKey(std::string_view s, bool at_end, const KeyTable& keys) {
+  const KeySequence* found = nullptr;
+  for (const KeySequence& k : keys) {
+    if (!at_end && k.bytes.size() > s.size() && std::string_view(k.bytes).starts_with(s)) {
+      return Incomplete();
+    }
+    if (s.starts_with(k.bytes) && (found == nullptr || k.bytes.size() > found->bytes.size())) {
+      found = &k;
+    }
+  }
+  if (found == nullptr) return std::nullopt;
+  const auto named = static_cast<uint32_t>(found->key);
+  const auto first_function = static_cast<uint32_t>(NamedKey::kF1);
+  Token t = named < first_function
+                ? NavKey(static_cast<Nav>(named), found->modifiers, found->bytes.size())
+                : Key(KeyId::kFunction, named - first_function + 1, found->modifiers,
+                      found->bytes.size());
+  t.reports_modifiers = true;
+  return t;
+}
 
 // ESC before a key is Alt with that key. Before anything else (a mouse report, a terminal
 // answer, a byte that is no key) it is the Escape key, and what follows is decoded on its own.
@@ -515,9 +539,10 @@ Token AltOrEscape(Token t) {
 }
 
 // `s` starts with ESC.
-Token Escape(std::string_view s, bool at_end) {
+Token Escape(std::string_view s, bool at_end, const KeyTable& keys) {
   const Token escape_key = Key(KeyId::kEscape, 0, 0, 1);
   if (s.size() == 1) return at_end ? escape_key : Incomplete();
+  if (const std::optional<Token> described = DescribedKey(s, at_end, keys)) return *described;
   const char next = s[1];
   if (next == '[' || next == 'O') {
     // Alone, ESC [ and ESC O are Alt+[ and Alt+Shift+O.
@@ -527,16 +552,16 @@ Token Escape(std::string_view s, bool at_end) {
   if (next == kEsc) {
     // Before a sequence the first ESC may be Alt; before another Escape it is the Escape key.
     if (s.size() == 2) return at_end ? escape_key : Incomplete();
-    if (s[2] == '[' || s[2] == 'O') return AltOrEscape(Escape(s.substr(1), at_end));
+    if (s[2] == '[' || s[2] == 'O') return AltOrEscape(Escape(s.substr(1), at_end, keys));
     return escape_key;
   }
-  return AltOrEscape(NextToken(s.substr(1), at_end));
+  return AltOrEscape(NextToken(s.substr(1), at_end, keys));
 }
 
 // The token at the start of `s`. With `at_end` no more bytes follow.
-Token NextToken(std::string_view s, bool at_end) {
+Token NextToken(std::string_view s, bool at_end, const KeyTable& keys) {
   const auto c = static_cast<unsigned char>(s[0]);
-  if (c == kEsc) return Escape(s, at_end);
+  if (c == kEsc) return Escape(s, at_end, keys);
   if (c >= 0x80) return Utf8Key(s);
   return ByteKey(c);
 }
@@ -723,6 +748,15 @@ InputEvent PastedKey(KeyId key, uint32_t value) {
 
 }  // namespace
 
+void InputDecoder::SetKeys(KeyTable keys) {
+  std::erase_if(keys, [](const KeySequence& k) {
+    const std::string_view bytes = k.bytes;
+    return bytes.size() < 3 || bytes.size() > kMaxSequenceLength || bytes[0] != kEsc ||
+           bytes.starts_with("\x1b[<") || bytes.starts_with("\x1b[M") || k.key > NamedKey::kF10;
+  });
+  keys_ = std::move(keys);
+}
+
 void InputDecoder::Feed(std::string_view bytes, uint64_t now_ms, std::vector<InputEvent>& out) {
   ResolveStale(now_ms, out);
   quiet_ = false;
@@ -833,7 +867,7 @@ void InputDecoder::Decode(bool at_end, std::vector<InputEvent>& out) {
     }
     // With the kitty protocol the Escape key comes as a sequence, so a lone ESC is the key.
     const bool lone_escape = kitty_ && !awaiting_answers_ && rest.size() == 1 && rest[0] == kEsc;
-    const Token t = NextToken(rest, at_end || lone_escape);
+    const Token t = NextToken(rest, at_end || lone_escape, keys_);
     if (t.type == Token::Type::kIncomplete) {
       if (at_end) pos = pending_.size();  // its rest never came: dropped
       break;

@@ -20,6 +20,39 @@ constexpr uint8_t kModShift = 0x02;  // left Shift
 constexpr uint8_t kModCtrl = 0x04;
 constexpr uint8_t kModAlt = 0x08;
 
+// The keys a terminal's description names: the cursor and editing keys, then F1-F10.
+enum class NamedKey : uint8_t {
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+};
+
+// A sequence the terminal sends for a key, with the modifiers held.
+struct KeySequence {
+  std::string bytes;
+  NamedKey key = NamedKey::kUp;
+  uint8_t modifiers = 0;
+  bool operator==(const KeySequence&) const = default;
+};
+using KeyTable = std::vector<KeySequence>;
+
 struct InputEvent {
   enum class Kind {
     kKey,             // `key` typed, with `modifiers` held
@@ -47,6 +80,12 @@ class InputDecoder {
   // A paste whose end marker never comes ends once the terminal has been found silent this long
   // (by Flush calls only: while the caller does not read, nothing is known of the terminal).
   static constexpr uint64_t kPasteSilenceMs = 1000;
+
+  // The sequences of the terminal's own description: where one of them and the built-in
+  // decoding disagree, the description wins. Only sequences of an Escape and at least two more
+  // bytes are taken (an Escape and one byte is Alt with that key), and none that starts like a
+  // mouse report.
+  void SetKeys(KeyTable keys);
 
   // Decodes `bytes` that arrived at `now_ms`, appending the complete events to `out`. An
   // incomplete sequence at the end is kept for the next call.
@@ -84,6 +123,7 @@ class InputDecoder {
   // many were used, 0 when more are needed (the start of the end marker or of a character).
   size_t DecodePaste(std::string_view s, std::vector<InputEvent>& out);
 
+  KeyTable keys_;
   std::string pending_;
   uint64_t pending_since_ms_ = 0;
   bool kitty_ = false;

@@ -457,6 +457,53 @@ TEST(InputDecoderTest, MouseReports) {
   ExpectTable(kMouse, false);
 }
 
+// The sequences of a terminal's own description: they win where the built-in decoding reads the
+// same bytes otherwise; the built-in decoding stays for the rest.
+TEST(InputDecoderTest, KeysOfTheTerminalsDescription) {
+  const KeyTable keys = {
+      {"\x1b[P", NamedKey::kDelete, 0},        // the built-in reads F1
+      {"\x1b[[A", NamedKey::kF1, 0},           // Linux console
+      {"\x1b[3$", NamedKey::kDelete, kShift},  // rxvt
+      {"\x1b[2^", NamedKey::kInsert, kCtrl},   // rxvt
+      {"\x1b[2", NamedKey::kHome, 0},          // a shorter one loses to the longest that fits
+      {"\x1bOw", NamedKey::kF10, 0},
+      {"\x1b[M", NamedKey::kF2, 0},  // mouse report prefixes are never keys
+      {"\x1b[<", NamedKey::kF3, 0},
+      {"\x1bx", NamedKey::kF4, 0},  // an Escape and one byte stays Alt with it
+      {"x", NamedKey::kF5, 0},      // a key without an Escape is typed text
+  };
+  const std::vector<Case> cases = {
+      {"\x1b[P", {Key(0, 83)}},
+      {"\x1b\x1b[P", {Key(0, 163, kAlt)}},
+      {"\x1b[[A", {Key(0, 59)}},
+      {"\x1b[3$\x1b[2^", {Key(0, 83, kShift), Key(0, 146, kCtrl)}},
+      {"\x1b[2", {Key(0, 71)}},
+      {"\x1bOw", {kAltTap}},
+      {"\x1b[<0;3;4M", {Mouse(4, 3, 1)}},
+      {X10(0, 3, 4), {Mouse(4, 3, 1)}},
+      {"\x1bx", {Key(0, 45, kAlt)}},
+      {"x", {Key('x', 45)}},
+      {"\x1b[A\x1bOA\x1b[1;5D", {Key(0, 72), Key(0, 72), Key(0, 115, kCtrl)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.bytes));
+    InputDecoder decoder;
+    decoder.SetKeys(keys);
+    EXPECT_EQ(DecodeAll(decoder, c.bytes), c.expected);
+    // Split anywhere, the same.
+    for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      InputDecoder split;
+      split.SetKeys(keys);
+      Events out;
+      split.Feed(c.bytes.substr(0, cut), 1000, out);
+      split.Feed(c.bytes.substr(cut), 1001, out);
+      split.Flush(5000, out);
+      EXPECT_EQ(out, c.expected);
+    }
+  }
+}
+
 const std::vector<Case> kKitty = {
     {"\x1b[27u", {kEscape}},
     {"\x1b", {kEscape}},
