@@ -53,6 +53,7 @@ HostMachine::HostMachine(const TerminalTraits& traits,
     keypad = {description->keypad_on, description->keypad_off};
   }
   session_.Start(traits_.mouse, keypad);
+  decoder_.SetKeypadKeys(session_.keypad_transmit());
   // The answers to the start-up queries are not waited for: the first frame goes out at once,
   // and an answer is taken whenever it comes within the answer window, between keys read as
   // usual.

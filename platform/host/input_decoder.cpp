@@ -458,9 +458,16 @@ Token Csi(std::string_view s) {
   }
 }
 
+// The keypad's cursor and editing keys in the order of its digits 0-9, as a PC keypad has them
+// with NumLock off; 5 has none.
+constexpr std::optional<Nav> kKeypadNavs[] = {kInsert,      kEnd,   kDown, kPageDown, kLeft,
+                                              std::nullopt, kRight, kHome, kUp,       kPageUp};
+
 // `s` starts with ESC O: the cursor keys, F1-F4 and the keypad in application mode. Old xterms
-// put a modifier parameter before the final byte.
-Token Ss3(std::string_view s) {
+// put a modifier parameter before the final byte. With `keypad_keys` the terminal was asked for
+// its keypad-transmit mode, in which it sends the keypad's digits as digits (NumLock on) and its
+// cursor and editing keys (NumLock off) as these sequences.
+Token Ss3(std::string_view s, bool keypad_keys) {
   size_t i = 2;
   int modifier_parameter = 1;
   int number = -1;
@@ -486,7 +493,11 @@ Token Ss3(std::string_view s) {
   // The keypad: p-y are the digits, the others its operators, Enter, Tab and space.
   constexpr std::string_view kKeypadFinals = "jklmnoX";
   constexpr std::string_view kKeypadChars = "*+,-./=";
-  if (final >= 'p' && final <= 'y') {
+  if (final >= 'p' && final <= 'y' && keypad_keys && kKeypadNavs[final - 'p']) {
+    t = NavKey(*kKeypadNavs[final - 'p'], mods, length);
+  } else if (final == 'n' && keypad_keys) {
+    t = NavKey(kDelete, mods, length);
+  } else if (final >= 'p' && final <= 'y') {
     t = Key(KeyId::kKeypad, static_cast<uint32_t>('0' + final - 'p'), mods, length);
   } else if (const size_t at = kKeypadFinals.find(final); at != std::string_view::npos) {
     t = Key(KeyId::kKeypad, static_cast<uint32_t>(kKeypadChars[at]), mods, length);
@@ -503,7 +514,13 @@ Token Ss3(std::string_view s) {
   return t;
 }
 
-Token NextToken(std::string_view s, bool at_end, const KeyTable& keys);
+// What the terminal's own description and modes add to the built-in decoding.
+struct Dialect {
+  const KeyTable& keys;
+  bool keypad_keys;  // keypad-transmit mode is on
+};
+
+Token NextToken(std::string_view s, bool at_end, const Dialect& dialect);
 
 // A key of the terminal's description at the start of `s`, the longest that fits; incomplete
 // while all of `s` is the start of one and more bytes may come.
@@ -539,29 +556,31 @@ Token AltOrEscape(Token t) {
 }
 
 // `s` starts with ESC.
-Token Escape(std::string_view s, bool at_end, const KeyTable& keys) {
+Token Escape(std::string_view s, bool at_end, const Dialect& dialect) {
   const Token escape_key = Key(KeyId::kEscape, 0, 0, 1);
   if (s.size() == 1) return at_end ? escape_key : Incomplete();
-  if (const std::optional<Token> described = DescribedKey(s, at_end, keys)) return *described;
+  if (const std::optional<Token> described = DescribedKey(s, at_end, dialect.keys)) {
+    return *described;
+  }
   const char next = s[1];
   if (next == '[' || next == 'O') {
     // Alone, ESC [ and ESC O are Alt+[ and Alt+Shift+O.
     if (s.size() == 2 && at_end) return Key(KeyId::kText, next, kModAlt, 2);
-    return next == '[' ? Csi(s) : Ss3(s);
+    return next == '[' ? Csi(s) : Ss3(s, dialect.keypad_keys);
   }
   if (next == kEsc) {
     // Before a sequence the first ESC may be Alt; before another Escape it is the Escape key.
     if (s.size() == 2) return at_end ? escape_key : Incomplete();
-    if (s[2] == '[' || s[2] == 'O') return AltOrEscape(Escape(s.substr(1), at_end, keys));
+    if (s[2] == '[' || s[2] == 'O') return AltOrEscape(Escape(s.substr(1), at_end, dialect));
     return escape_key;
   }
-  return AltOrEscape(NextToken(s.substr(1), at_end, keys));
+  return AltOrEscape(NextToken(s.substr(1), at_end, dialect));
 }
 
 // The token at the start of `s`. With `at_end` no more bytes follow.
-Token NextToken(std::string_view s, bool at_end, const KeyTable& keys) {
+Token NextToken(std::string_view s, bool at_end, const Dialect& dialect) {
   const auto c = static_cast<unsigned char>(s[0]);
-  if (c == kEsc) return Escape(s, at_end, keys);
+  if (c == kEsc) return Escape(s, at_end, dialect);
   if (c >= 0x80) return Utf8Key(s);
   return ByteKey(c);
 }
@@ -867,7 +886,7 @@ void InputDecoder::Decode(bool at_end, std::vector<InputEvent>& out) {
     }
     // With the kitty protocol the Escape key comes as a sequence, so a lone ESC is the key.
     const bool lone_escape = kitty_ && !awaiting_answers_ && rest.size() == 1 && rest[0] == kEsc;
-    const Token t = NextToken(rest, at_end || lone_escape, keys_);
+    const Token t = NextToken(rest, at_end || lone_escape, {keys_, keypad_keys_});
     if (t.type == Token::Type::kIncomplete) {
       if (at_end) pos = pending_.size();  // its rest never came: dropped
       break;

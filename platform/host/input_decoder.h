@@ -86,6 +86,10 @@ class InputDecoder {
   // bytes are taken (an Escape and one byte is Alt with that key), and none that starts like a
   // mouse report.
   void SetKeys(KeyTable keys);
+  // The terminal was switched to keypad-transmit mode: its keypad then sends digits as digits
+  // and its cursor and editing keys (NumLock off) as ESC O and a keypad letter, which are read
+  // as those keys, not as digits.
+  void SetKeypadKeys(bool on) { keypad_keys_ = on; }
 
   // Decodes `bytes` that arrived at `now_ms`, appending the complete events to `out`. An
   // incomplete sequence at the end is kept for the next call.
@@ -124,6 +128,7 @@ class InputDecoder {
   size_t DecodePaste(std::string_view s, std::vector<InputEvent>& out);
 
   KeyTable keys_;
+  bool keypad_keys_ = false;
   std::string pending_;
   uint64_t pending_since_ms_ = 0;
   bool kitty_ = false;

@@ -70,6 +70,8 @@ class TerminalSession {
   // The terminal answered the kitty keyboard query: keys are to come as unambiguous escape
   // sequences with press and release events. The flags are popped again on restore.
   void EnableKittyKeyboard();
+  // Keypad-transmit mode was switched on.
+  bool keypad_transmit() const { return !keypad_.on.empty(); }
   // Puts the terminal back as it was before Start; does nothing the second time.
   void Restore();
   // True once after the process was continued (SIGCONT) or a stop signal was handled: the

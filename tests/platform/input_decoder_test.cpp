@@ -504,6 +504,28 @@ TEST(InputDecoderTest, KeysOfTheTerminalsDescription) {
   }
 }
 
+// With keypad-transmit mode on, a terminal sends the keypad's digits as digits (NumLock on) and
+// its cursor and editing keys (NumLock off) as ESC O and a keypad letter: those are the keys.
+TEST(InputDecoderTest, KeypadKeysInKeypadTransmitMode) {
+  const std::vector<Case> cases = {
+      {"\x1bOx\x1bOr\x1bOt\x1bOv", {Key(0, 72), Key(0, 80), Key(0, 75), Key(0, 77)}},
+      {"\x1bOw\x1bOq\x1bOy\x1bOs", {Key(0, 71), Key(0, 79), Key(0, 73), Key(0, 81)}},
+      {"\x1bOp\x1bOn", {Key(0, 82), Key(0, 83)}},
+      {"\x1bO2x\x1bO5t", {Key(0, 72, kShift), Key(0, 115, kCtrl)}},
+      {"\x1bOu\x1bOk\x1bOM", {Key('5', 76), Key('+', 78), Key(13, 28)}},
+      {"8.", {Key('8', 9), Key('.', 52)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.bytes));
+    InputDecoder decoder;
+    decoder.SetKeypadKeys(true);
+    EXPECT_EQ(DecodeAll(decoder, c.bytes), c.expected);
+  }
+  // Without the mode they are the keypad's digits, as NumLock on gives them.
+  InputDecoder decoder;
+  EXPECT_EQ(DecodeAll(decoder, "\x1bOx\x1bOp"), (Events{Key('8', 72), Key('0', 82)}));
+}
+
 const std::vector<Case> kKitty = {
     {"\x1b[27u", {kEscape}},
     {"\x1b", {kEscape}},
