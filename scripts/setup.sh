@@ -3,7 +3,7 @@
 # With --packaging, also those that making and checking its Debian package needs (scripts/package.sh).
 set -euo pipefail
 packages=(g++ cmake make libgtest-dev libbenchmark-dev libvterm-dev nlohmann-json3-dev clang
-          libclang-rt-14-dev)
+          libclang-rt-14-dev libncurses-dev ncurses-term)
 # dpkg-shlibdeps (dpkg-dev) finds the package's dependencies, lintian checks it, man-db and
 # bash-completion let the check read the installed manual page and run the completion.
 [ "${1:-}" = --packaging ] && packages+=(dpkg-dev lintian man-db bash-completion)

@@ -25,11 +25,12 @@ constexpr KeyPair kCtrlC{3, 46};
 
 HostMachine::HostMachine(int in_fd, int out_fd, const EnvironmentLookup& getenv,
                          std::shared_ptr<FactSource> facts, std::string drive_folder)
-    : HostMachine(ReadTerminalTraits(getenv), in_fd, out_fd, std::move(facts),
-                  std::move(drive_folder)) {}
+    : HostMachine(ReadTerminalTraits(getenv), ReadTerminalDescription(getenv("TERM")), in_fd,
+                  out_fd, std::move(facts), std::move(drive_folder)) {}
 
-HostMachine::HostMachine(const TerminalTraits& traits, int in_fd, int out_fd,
-                         std::shared_ptr<FactSource> facts, std::string drive_folder)
+HostMachine::HostMachine(const TerminalTraits& traits,
+                         const std::optional<TerminalDescription>& description, int in_fd,
+                         int out_fd, std::shared_ptr<FactSource> facts, std::string drive_folder)
     : HeadlessHostMachine(std::move(facts), AdapterFor(traits), traits.mouse,
                           std::move(drive_folder)),
       traits_(traits),
@@ -46,7 +47,14 @@ HostMachine::HostMachine(const TerminalTraits& traits, int in_fd, int out_fd,
     ServiceInterrupts();
     pacer_.OnMouseCall();
   });
-  session_.Start(traits_.mouse);
+  // The keys the terminal's own description names, sent once its keypad-transmit mode is on.
+  KeypadTransmit keypad;
+  if (description) {
+    decoder_.SetKeys(description->keys);
+    keypad = {description->keypad_on, description->keypad_off};
+  }
+  session_.Start(traits_.mouse, keypad);
+  decoder_.SetKeypadKeys(session_.keypad_transmit());
   // The answers to the start-up queries are not waited for: the first frame goes out at once,
   // and an answer is taken whenever it comes within the answer window, between keys read as
   // usual.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/host/input_decoder.h"
 #include "platform/host/input_pacer.h"
 #include "platform/host/screen_renderer.h"
+#include "platform/host/terminal_description.h"
 #include "platform/host/terminal_session.h"
 
 namespace okapi::platform::host {
@@ -54,8 +56,8 @@ class HostMachine : public HeadlessHostMachine {
   uint64_t idle_waits() const { return idle_waits_; }
 
  private:
-  HostMachine(const TerminalTraits& traits, int in_fd, int out_fd,
-              std::shared_ptr<FactSource> facts, std::string drive_folder);
+  HostMachine(const TerminalTraits& traits, const std::optional<TerminalDescription>& description,
+              int in_fd, int out_fd, std::shared_ptr<FactSource> facts, std::string drive_folder);
   // Reads what the terminal sent and queues it for the program. True when anything came. While
   // the queue is full the terminal is not read, so the kernel holds what comes meanwhile;
   // `even_when_full` reads all the same.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "platform/host/cp437.h"
 
@@ -457,9 +458,16 @@ Token Csi(std::string_view s) {
   }
 }
 
+// The keypad's cursor and editing keys in the order of its digits 0-9, as a PC keypad has them
+// with NumLock off; 5 has none.
+constexpr std::optional<Nav> kKeypadNavs[] = {kInsert,      kEnd,   kDown, kPageDown, kLeft,
+                                              std::nullopt, kRight, kHome, kUp,       kPageUp};
+
 // `s` starts with ESC O: the cursor keys, F1-F4 and the keypad in application mode. Old xterms
-// put a modifier parameter before the final byte.
-Token Ss3(std::string_view s) {
+// put a modifier parameter before the final byte. With `keypad_keys` the terminal was asked for
+// its keypad-transmit mode, in which it sends the keypad's digits as digits (NumLock on) and its
+// cursor and editing keys (NumLock off) as these sequences.
+Token Ss3(std::string_view s, bool keypad_keys) {
   size_t i = 2;
   int modifier_parameter = 1;
   int number = -1;
@@ -485,7 +493,11 @@ Token Ss3(std::string_view s) {
   // The keypad: p-y are the digits, the others its operators, Enter, Tab and space.
   constexpr std::string_view kKeypadFinals = "jklmnoX";
   constexpr std::string_view kKeypadChars = "*+,-./=";
-  if (final >= 'p' && final <= 'y') {
+  if (final >= 'p' && final <= 'y' && keypad_keys && kKeypadNavs[final - 'p']) {
+    t = NavKey(*kKeypadNavs[final - 'p'], mods, length);
+  } else if (final == 'n' && keypad_keys) {
+    t = NavKey(kDelete, mods, length);
+  } else if (final >= 'p' && final <= 'y') {
     t = Key(KeyId::kKeypad, static_cast<uint32_t>('0' + final - 'p'), mods, length);
   } else if (const size_t at = kKeypadFinals.find(final); at != std::string_view::npos) {
     t = Key(KeyId::kKeypad, static_cast<uint32_t>(kKeypadChars[at]), mods, length);
@@ -502,7 +514,36 @@ Token Ss3(std::string_view s) {
   return t;
 }
 
-Token NextToken(std::string_view s, bool at_end);
+// What the terminal's own description and modes add to the built-in decoding.
+struct Dialect {
+  const KeyTable& keys;
+  bool keypad_keys;  // keypad-transmit mode is on
+};
+
+Token NextToken(std::string_view s, bool at_end, const Dialect& dialect);
+
+// A key of the terminal's description at the start of `s`, the longest that fits; incomplete
+// while all of `s` is the start of one and more bytes may come.
+std::optional<Token> DescribedKey(std::string_view s, bool at_end, const KeyTable& keys) {
+  const KeySequence* found = nullptr;
+  for (const KeySequence& k : keys) {
+    if (!at_end && k.bytes.size() > s.size() && std::string_view(k.bytes).starts_with(s)) {
+      return Incomplete();
+    }
+    if (s.starts_with(k.bytes) && (found == nullptr || k.bytes.size() > found->bytes.size())) {
+      found = &k;
+    }
+  }
+  if (found == nullptr) return std::nullopt;
+  const auto named = static_cast<uint32_t>(found->key);
+  const auto first_function = static_cast<uint32_t>(NamedKey::kF1);
+  Token t = named < first_function
+                ? NavKey(static_cast<Nav>(named), found->modifiers, found->bytes.size())
+                : Key(KeyId::kFunction, named - first_function + 1, found->modifiers,
+                      found->bytes.size());
+  t.reports_modifiers = true;
+  return t;
+}
 
 // ESC before a key is Alt with that key. Before anything else (a mouse report, a terminal
 // answer, a byte that is no key) it is the Escape key, and what follows is decoded on its own.
@@ -515,28 +556,31 @@ Token AltOrEscape(Token t) {
 }
 
 // `s` starts with ESC.
-Token Escape(std::string_view s, bool at_end) {
+Token Escape(std::string_view s, bool at_end, const Dialect& dialect) {
   const Token escape_key = Key(KeyId::kEscape, 0, 0, 1);
   if (s.size() == 1) return at_end ? escape_key : Incomplete();
+  if (const std::optional<Token> described = DescribedKey(s, at_end, dialect.keys)) {
+    return *described;
+  }
   const char next = s[1];
   if (next == '[' || next == 'O') {
     // Alone, ESC [ and ESC O are Alt+[ and Alt+Shift+O.
     if (s.size() == 2 && at_end) return Key(KeyId::kText, next, kModAlt, 2);
-    return next == '[' ? Csi(s) : Ss3(s);
+    return next == '[' ? Csi(s) : Ss3(s, dialect.keypad_keys);
   }
   if (next == kEsc) {
     // Before a sequence the first ESC may be Alt; before another Escape it is the Escape key.
     if (s.size() == 2) return at_end ? escape_key : Incomplete();
-    if (s[2] == '[' || s[2] == 'O') return AltOrEscape(Escape(s.substr(1), at_end));
+    if (s[2] == '[' || s[2] == 'O') return AltOrEscape(Escape(s.substr(1), at_end, dialect));
     return escape_key;
   }
-  return AltOrEscape(NextToken(s.substr(1), at_end));
+  return AltOrEscape(NextToken(s.substr(1), at_end, dialect));
 }
 
 // The token at the start of `s`. With `at_end` no more bytes follow.
-Token NextToken(std::string_view s, bool at_end) {
+Token NextToken(std::string_view s, bool at_end, const Dialect& dialect) {
   const auto c = static_cast<unsigned char>(s[0]);
-  if (c == kEsc) return Escape(s, at_end);
+  if (c == kEsc) return Escape(s, at_end, dialect);
   if (c >= 0x80) return Utf8Key(s);
   return ByteKey(c);
 }
@@ -667,6 +711,22 @@ void ForgetReleased(uint16_t& keys, uint8_t reported, std::vector<InputEvent>& o
   if (HeldModifiers(keys) != before) out.push_back(ModifiersEvent(HeldModifiers(keys)));
 }
 
+// Each notch of the mouse wheel is this many Up or Down keys, as terminals scroll with the wheel
+// in their alternate screen (xterm's alternate-scroll mode).
+constexpr int kKeysPerWheelNotch = 3;
+
+// The cursor key a wheel report stands for: Up for a notch away from the user, Down for one
+// towards. Nothing for other reports, sideways wheels and the release a terminal may report.
+std::optional<Nav> WheelKey(const Token& t) {
+  const int b = t.button_code;
+  if (b < 0 || b > 255 || (b & (64 | 128)) != 64 || t.released || t.x < 1 || t.y < 1) {
+    return std::nullopt;
+  }
+  if ((b & 3) == 0) return kUp;
+  if ((b & 3) == 1) return kDown;
+  return std::nullopt;
+}
+
 // Applies a mouse report to the buttons held. Wheel reports and reports off the screen give
 // nothing.
 std::optional<InputEvent> MouseEvent(const Token& t, uint16_t& buttons) {
@@ -675,7 +735,10 @@ std::optional<InputEvent> MouseEvent(const Token& t, uint16_t& buttons) {
   const int low = b & 3;
   const uint16_t bit = low == 0 ? 1 : low == 1 ? 4 : low == 2 ? 2 : 0;
   if (b & 32) {
-    buttons = bit == 0 ? 0 : static_cast<uint16_t>(buttons | bit);  // motion
+    // Motion moves the pointer and presses nothing: urxvt reports motion with no button held
+    // with the code of the button pressed last. Motion reported with no button at all tells
+    // that every button is up, whatever release was missed.
+    if (bit == 0) buttons = 0;
   } else if (t.released && bit != 0) {
     buttons = static_cast<uint16_t>(buttons & ~bit);
   } else if (t.released || bit == 0) {
@@ -703,6 +766,15 @@ InputEvent PastedKey(KeyId key, uint32_t value) {
 }
 
 }  // namespace
+
+void InputDecoder::SetKeys(KeyTable keys) {
+  std::erase_if(keys, [](const KeySequence& k) {
+    const std::string_view bytes = k.bytes;
+    return bytes.size() < 3 || bytes.size() > kMaxSequenceLength || bytes[0] != kEsc ||
+           bytes.starts_with("\x1b[<") || bytes.starts_with("\x1b[M") || k.key > NamedKey::kF10;
+  });
+  keys_ = std::move(keys);
+}
 
 void InputDecoder::Feed(std::string_view bytes, uint64_t now_ms, std::vector<InputEvent>& out) {
   ResolveStale(now_ms, out);
@@ -814,7 +886,7 @@ void InputDecoder::Decode(bool at_end, std::vector<InputEvent>& out) {
     }
     // With the kitty protocol the Escape key comes as a sequence, so a lone ESC is the key.
     const bool lone_escape = kitty_ && !awaiting_answers_ && rest.size() == 1 && rest[0] == kEsc;
-    const Token t = NextToken(rest, at_end || lone_escape);
+    const Token t = NextToken(rest, at_end || lone_escape, {keys_, keypad_keys_});
     if (t.type == Token::Type::kIncomplete) {
       if (at_end) pos = pending_.size();  // its rest never came: dropped
       break;
@@ -853,7 +925,13 @@ void InputDecoder::Decode(bool at_end, std::vector<InputEvent>& out) {
         out.push_back(ModifiersEvent(HeldModifiers(modifier_keys_)));
         break;
       case Token::Type::kMouse:
-        if (const std::optional<InputEvent> e = MouseEvent(t, mouse_buttons_)) out.push_back(*e);
+        if (const std::optional<Nav> nav = WheelKey(t)) {
+          InputEvent e = Event(InputEvent::Kind::kKey);
+          e.key = *PcPair(KeyId::kNav, *nav, 0);
+          out.insert(out.end(), kKeysPerWheelNotch, e);
+        } else if (const std::optional<InputEvent> e = MouseEvent(t, mouse_buttons_)) {
+          out.push_back(*e);
+        }
         break;
       case Token::Type::kKittySupported:
         if (awaiting_answers_) out.push_back(Event(InputEvent::Kind::kKittySupported));

@@ -1,6 +1,7 @@
 // Turns the bytes a terminal sends into PC keyboard and mouse events: keys as BIOS (ASCII, scan)
 // pairs with the modifiers that came with them, text pasted between bracketed-paste markers as
-// keys marked pasted, mouse reports as cells and button states, and the terminal's answers to our
+// keys marked pasted, mouse reports as cells and button states (the buttons from the presses and
+// releases seen, a wheel notch as three Up or Down keys), and the terminal's answers to our
 // queries while they are awaited. No file descriptors and no clock of its own: the caller passes
 // the time, so a lone Escape can be told from an Alt prefix without ever blocking.
 #pragma once
@@ -18,6 +19,39 @@ namespace okapi::platform::host {
 constexpr uint8_t kModShift = 0x02;  // left Shift
 constexpr uint8_t kModCtrl = 0x04;
 constexpr uint8_t kModAlt = 0x08;
+
+// The keys a terminal's description names: the cursor and editing keys, then F1-F10.
+enum class NamedKey : uint8_t {
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+};
+
+// A sequence the terminal sends for a key, with the modifiers held.
+struct KeySequence {
+  std::string bytes;
+  NamedKey key = NamedKey::kUp;
+  uint8_t modifiers = 0;
+  bool operator==(const KeySequence&) const = default;
+};
+using KeyTable = std::vector<KeySequence>;
 
 struct InputEvent {
   enum class Kind {
@@ -46,6 +80,16 @@ class InputDecoder {
   // A paste whose end marker never comes ends once the terminal has been found silent this long
   // (by Flush calls only: while the caller does not read, nothing is known of the terminal).
   static constexpr uint64_t kPasteSilenceMs = 1000;
+
+  // The sequences of the terminal's own description: where one of them and the built-in
+  // decoding disagree, the description wins. Only sequences of an Escape and at least two more
+  // bytes are taken (an Escape and one byte is Alt with that key), and none that starts like a
+  // mouse report.
+  void SetKeys(KeyTable keys);
+  // The terminal was switched to keypad-transmit mode: its keypad then sends digits as digits
+  // and its cursor and editing keys (NumLock off) as ESC O and a keypad letter, which are read
+  // as those keys, not as digits.
+  void SetKeypadKeys(bool on) { keypad_keys_ = on; }
 
   // Decodes `bytes` that arrived at `now_ms`, appending the complete events to `out`. An
   // incomplete sequence at the end is kept for the next call.
@@ -83,6 +127,8 @@ class InputDecoder {
   // many were used, 0 when more are needed (the start of the end marker or of a character).
   size_t DecodePaste(std::string_view s, std::vector<InputEvent>& out);
 
+  KeyTable keys_;
+  bool keypad_keys_ = false;
   std::string pending_;
   uint64_t pending_since_ms_ = 0;
   bool kitty_ = false;

@@ -47,6 +47,7 @@ void InputPacer::OnKeyboardPoll() {
   if (awaiting_sight_ && ++polls_since_change_ >= 1) awaiting_sight_ = false;
   if (phase_keys_ && keyboard_.Count() == 0) ++polls_after_read_;
   if (polls_since_mouse_ < 2) ++polls_since_mouse_;
+  if (mouse_seen_ && polls_since_seen_ < 1) ++polls_since_seen_;
 }
 
 void InputPacer::OnMouseCall() {
@@ -116,6 +117,7 @@ bool InputPacer::ApplyMouse() {
     mouse_.SetButtons(item.buttons);
     mouse_seen_ = false;
     polls_since_mouse_ = 0;
+    polls_since_seen_ = 0;
     calls_since_seen_ = 0;
     mouse_queue_.pop_front();
     progress = true;

@@ -71,9 +71,12 @@ class InputPacer {
   bool ApplyMouse();
   // The keys stored under the modifiers shown have all been read and polled past.
   bool PhaseOver() const;
-  // The mouse event applied last has had its pass: the next one may follow.
+  // The mouse event applied last has had its pass: the next one may follow. The keyboard poll
+  // that ends the pass must come after the call that saw the event: one that came between the
+  // event and that call belongs to the pass that sees it, whose later mouse calls must still
+  // find the same event.
   bool MouseSettled() const {
-    return (mouse_seen_ && (polls_since_mouse_ >= 1 || calls_since_seen_ >= 1)) ||
+    return (mouse_seen_ && (polls_since_seen_ >= 1 || calls_since_seen_ >= 1)) ||
            polls_since_mouse_ >= 2;
   }
   // The mouse event applied last has been seen, or the program's loop came round without
@@ -99,6 +102,7 @@ class InputPacer {
   uint64_t next_order_ = 0;
   bool mouse_seen_ = true;     // a mouse call came after the last mouse event was applied
   int polls_since_mouse_ = 2;  // keyboard polls since the last mouse event was applied
+  int polls_since_seen_ = 0;   // keyboard polls after the mouse call that saw it
   int calls_since_seen_ = 0;   // mouse calls after the one that saw it
 };
 

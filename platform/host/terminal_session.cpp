@@ -38,12 +38,16 @@ constexpr std::string_view kKittyPop = "\x1b[<u";
 constexpr std::string_view kAltAsEscape = "\x1b[?1036;1039s\x1b[?1036;1039h";
 constexpr std::string_view kBracketedPaste = "\x1b[?2004h";
 // CAN first: it ends a control sequence the program may have left half-written when a signal
-// came. The cursor's shape and visibility and the colours are reset after leaving the alternate
-// screen: some terminals keep a single saved cursor for DECSC and the alternate screen, and
-// leaving it would bring back those of the screen's last saved cursor.
+// came.
+constexpr std::string_view kCancel = "\x18";
+// The screen is cleared and the cursor homed before leaving the alternate screen, so a terminal
+// that ignores the alternate screen (GNU screen by default) keeps nothing of the program's
+// picture. The cursor's shape and visibility and the colours are reset after leaving it: some
+// terminals keep a single saved cursor for DECSC and the alternate screen, and leaving it would
+// bring back those of the screen's last saved cursor.
 constexpr std::string_view kLeave =
-    "\x18\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1036;1039r"
-    "\x1b[?1049l\x1b[0 q\x1b[0m\x1b[?25h";
+    "\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1036;1039r"
+    "\x1b[0m\x1b[2J\x1b[H\x1b[?1049l\x1b[0 q\x1b[0m\x1b[?25h";
 
 // Every signal whose default action ends the process.
 constexpr std::array kEndingSignals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT,  SIGABRT, SIGSEGV,
@@ -61,7 +65,7 @@ struct RestoreState {
   int in_fd = -1;
   int out_fd = -1;
   termios saved{};
-  std::array<char, 128> bytes{};
+  std::array<char, 256> bytes{};
   size_t length = 0;
   std::array<struct sigaction, kEndingSignals.size()> previous{};
   std::array<bool, kEndingSignals.size()> caught{};
@@ -72,6 +76,9 @@ struct RestoreState {
   bool exit_hook = false;
 };
 RestoreState restore_state;
+static_assert(kCancel.size() + kKittyPop.size() + TerminalSession::kMaxKeypadString +
+                  kLeave.size() <=
+              std::tuple_size_v<decltype(RestoreState::bytes)>);
 
 uint64_t MonotonicMs() {
   timespec now{};
@@ -191,9 +198,10 @@ void RestoreAtExit() {
   RestoreTerminalNow();
 }
 
-void SetRestoreBytes(bool kitty) {
-  std::string bytes;
+void SetRestoreBytes(bool kitty, std::string_view keypad_off) {
+  std::string bytes(kCancel);
   if (kitty) bytes += kKittyPop;
+  bytes += keypad_off;
   bytes += kLeave;
   // The handler must never see a half-written string.
   sigset_t all, old;
@@ -268,11 +276,12 @@ bool IsDumb(const char* term) {
   return term != nullptr && std::string_view(term) == "dumb";
 }
 
-// The modes of a running session: the alternate screen, mouse reporting, Alt as an Escape
-// prefix, bracketed paste and, once agreed, the kitty keyboard flags.
-std::string ModesOn(bool mouse, bool kitty) {
+// The modes of a running session: the alternate screen, mouse reporting, keypad-transmit mode,
+// Alt as an Escape prefix, bracketed paste and, once agreed, the kitty keyboard flags.
+std::string ModesOn(bool mouse, bool kitty, std::string_view keypad_on) {
   std::string modes(kEnterScreen);
   if (mouse) modes += kMouseOn;
+  modes += keypad_on;
   modes += kAltAsEscape;
   modes += kBracketedPaste;
   if (kitty) modes += kKittyPush;
@@ -305,8 +314,11 @@ TerminalTraits ReadTerminalTraits(const EnvironmentLookup& getenv) {
   return traits;
 }
 
-void TerminalSession::Start(bool mouse) {
+void TerminalSession::Start(bool mouse, const KeypadTransmit& keypad) {
   if (started_) return;
+  const bool keypad_fits =
+      keypad.on.size() <= kMaxKeypadString && keypad.off.size() <= kMaxKeypadString;
+  keypad_ = keypad_fits ? keypad : KeypadTransmit{};
   if (restore_state.active) throw std::logic_error("another terminal session is running");
   termios saved{};
   if (tcgetattr(in_fd_, &saved) != 0) {
@@ -317,7 +329,7 @@ void TerminalSession::Start(bool mouse) {
   restore_state.out_fd = out_fd_;
   restore_state.saved = saved;
   restore_state.resized = 0;
-  SetRestoreBytes(false);
+  SetRestoreBytes(false, keypad_.off);
   if (!restore_state.exit_hook) {
     std::atexit(RestoreAtExit);
     restore_state.exit_hook = true;
@@ -335,13 +347,13 @@ void TerminalSession::Start(bool mouse) {
   mouse_ = mouse;
   kitty_ = false;
   restore_state.continued = 0;
-  Write(ModesOn(mouse, false) + std::string(kKeyboardQuery));
+  Write(ModesOn(mouse, false, keypad_.on) + std::string(kKeyboardQuery));
 }
 
 void TerminalSession::EnableKittyKeyboard() {
   if (!started_) return;
   kitty_ = true;
-  SetRestoreBytes(true);
+  SetRestoreBytes(true, keypad_.off);
   Write(kKittyPush);
 }
 
@@ -356,7 +368,7 @@ void TerminalSession::Resume() {
   const termios raw = RawMode(restore_state.saved);
   tcsetattr(in_fd_, TCSANOW, &raw);
   output_broken_ = false;
-  Write(ModesOn(mouse_, kitty_));
+  Write(ModesOn(mouse_, kitty_, keypad_.on));
 }
 
 void TerminalSession::Restore() {

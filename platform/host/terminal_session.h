@@ -31,6 +31,13 @@ struct TerminalTraits {
 };
 TerminalTraits ReadTerminalTraits(const EnvironmentLookup& getenv);
 
+// The strings that switch the terminal's keypad-transmit mode on and off (terminfo smkx and
+// rmkx): with it on, the terminal sends the key sequences its description names.
+struct KeypadTransmit {
+  std::string on;
+  std::string off;
+};
+
 struct TerminalSize {
   int rows = 0;  // 0 x 0: not known
   int columns = 0;
@@ -51,15 +58,20 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
+  // Longest keypad-transmit string taken; a longer one is not switched at all.
+  static constexpr size_t kMaxKeypadString = 32;
+
   // Raw mode, the alternate screen, mouse reporting (press, release and motion, SGR
-  // coordinates) when `mouse`, Escape before Alt and Meta keys (the terminal's own settings
-  // saved first), bracketed paste, then the kitty keyboard query followed by the primary
-  // device attributes request. One session at a time. Throws std::runtime_error when the
-  // terminal settings cannot be read or changed.
-  void Start(bool mouse);
+  // coordinates) when `mouse`, keypad-transmit mode when the terminal has one, Escape before Alt
+  // and Meta keys (the terminal's own settings saved first), bracketed paste, then the kitty
+  // keyboard query followed by the primary device attributes request. One session at a time.
+  // Throws std::runtime_error when the terminal settings cannot be read or changed.
+  void Start(bool mouse, const KeypadTransmit& keypad = {});
   // The terminal answered the kitty keyboard query: keys are to come as unambiguous escape
   // sequences with press and release events. The flags are popped again on restore.
   void EnableKittyKeyboard();
+  // Keypad-transmit mode was switched on.
+  bool keypad_transmit() const { return !keypad_.on.empty(); }
   // Puts the terminal back as it was before Start; does nothing the second time.
   void Restore();
   // True once after the process was continued (SIGCONT) or a stop signal was handled: the
@@ -88,6 +100,7 @@ class TerminalSession {
   bool started_ = false;
   bool mouse_ = false;
   bool kitty_ = false;
+  KeypadTransmit keypad_;
   bool output_broken_ = false;
 };
 

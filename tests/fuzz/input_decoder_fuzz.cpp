@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the terminal input decoder in pieces at advancing times, both with and
-// without the kitty protocol, and checks that every event it gives is well formed.
+// without the kitty protocol, with keys of a terminal's description that overlap the built-in
+// decoding, and checks that every event it gives is well formed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,8 @@
 
 using okapi::platform::host::InputDecoder;
 using okapi::platform::host::InputEvent;
+using okapi::platform::host::KeyTable;
+using okapi::platform::host::NamedKey;
 
 namespace {
 
@@ -25,6 +28,15 @@ void Check(const std::vector<InputEvent>& events) {
   }
 }
 
+// Keys as the Linux console and urxvt name them, one that shadows a built-in key and prefixes of
+// one another.
+const KeyTable kDescribedKeys = {{"\x1b[[A", NamedKey::kF1, 0},
+                                 {"\x1b[3$", NamedKey::kDelete, okapi::platform::host::kModShift},
+                                 {"\x1b[2^", NamedKey::kInsert, okapi::platform::host::kModCtrl},
+                                 {"\x1b[P", NamedKey::kDelete, 0},
+                                 {"\x1b[2", NamedKey::kHome, 0},
+                                 {"\x1bOw", NamedKey::kF10, 0}};
+
 }  // namespace
 
 // The first byte chooses the protocol and the piece sizes; each following byte is input.
@@ -34,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
   InputDecoder decoder;
   decoder.SetKittyProtocol(control & 1);
+  decoder.SetKeys(kDescribedKeys);
   const size_t piece = 1 + (control >> 1) % 16;
   std::vector<InputEvent> events;
   uint64_t now = 0;

@@ -422,10 +422,14 @@ TEST(HostMachineTest, MouseReportsMoveThePointerAndPressButtons) {
   EXPECT_EQ(machine.mouse.State().bx_buttons, 1);
   EXPECT_EQ(machine.mouse.State().bx_buttons, 0);
   EXPECT_EQ(machine.mouse.Presses(0).bx_count, 1);
-  pty.Send("\x1b[<34;20;8M");  // motion with the right button down
-  ASSERT_TRUE(Within([&] { return (state = machine.mouse.State()).bx_buttons == 2; }));
-  EXPECT_EQ(state.cx_x, 19 * 8);
+  // Motion reported with the right button's code but no press seen moves the pointer only.
+  pty.Send("\x1b[<34;20;8M");
+  ASSERT_TRUE(Within([&] { return (state = machine.mouse.State()).cx_x == 19 * 8; }));
   EXPECT_EQ(state.dx_y, 7 * 8);
+  EXPECT_EQ(state.bx_buttons, 0);
+  pty.Send("\x1b[<2;20;8M\x1b[<34;21;8M");  // a press of the right button, then a drag
+  ASSERT_TRUE(Within([&] { return (state = machine.mouse.State()).cx_x == 20 * 8; }));
+  EXPECT_EQ(state.bx_buttons, 2);
   pty.Send("\x1b[<35;30;10M");  // the right button released on the way, then plain motion
   ASSERT_TRUE(Within([&] { return (state = machine.mouse.State()).cx_x == 29 * 8; }));
   EXPECT_EQ(state.dx_y, 9 * 8);

@@ -75,6 +75,8 @@ const InputEvent kAltTap = Event(InputEvent::Kind::kAltTap);
 const InputEvent kKittySupported = Event(InputEvent::Kind::kKittySupported);
 const InputEvent kDeviceAttributes = Event(InputEvent::Kind::kDeviceAttributes);
 const InputEvent kEscape = Key(27, 1);
+const InputEvent kUp = Key(0, 72);
+const InputEvent kDown = Key(0, 80);
 
 // Bytes as readable text for failure messages.
 std::string Shown(std::string_view bytes) {
@@ -388,8 +390,8 @@ TEST(InputDecoderTest, UnknownSequencesAreDroppedWhole) {
       "\x1b[57358u",
       "\x1b[99999999999999999999;5A",
       "\x1b[<0;0;5M",
-      "\x1b[<64;5;5M",
-      "\x1b[<65;5;5M",
+      "\x1b[<66;5;5M",
+      "\x1b[<67;5;5M",
       "\x1b[<0;5M",
   };
   for (const std::string& bytes : kUnknown) {
@@ -415,14 +417,27 @@ const std::vector<Case> kMouse = {
     {"\x1b[<0;1;1M\x1b[<2;1;1M\x1b[<0;1;1m\x1b[<2;2;1m",
      {Mouse(1, 1, 1), Mouse(1, 1, 3), Mouse(1, 1, 2), Mouse(1, 2, 0)}},
     {"\x1b[<0;1;1M\x1b[<32;2;1M\x1b[<32;3;2M", {Mouse(1, 1, 1), Mouse(1, 2, 1), Mouse(2, 3, 1)}},
-    {"\x1b[<34;7;8M", {Mouse(8, 7, 2)}},
+    // Motion presses nothing: only a press seen before makes it a drag. urxvt reports motion
+    // with no button held with the code of the button pressed last.
+    {"\x1b[<34;7;8M", {Mouse(8, 7, 0)}},
+    {"\x1b[<2;7;8M\x1b[<34;8;8M", {Mouse(8, 7, 2), Mouse(8, 8, 2)}},
+    {"\x1b[<0;5;5M\x1b[<0;5;5m\x1b[<32;6;5M\x1b[<32;7;6M",
+     {Mouse(5, 5, 1), Mouse(5, 5, 0), Mouse(5, 6, 0), Mouse(6, 7, 0)}},
+    {"\x1b[32;5;5M\x1b[35;5;5M\x1b[64;6;5M", {Mouse(5, 5, 1), Mouse(5, 5, 0), Mouse(5, 6, 0)}},
+    {"\x1b[<0;1;1M\x1b[<0;1;1m\x1b[<2;1;1M\x1b[<32;2;2M",
+     {Mouse(1, 1, 1), Mouse(1, 1, 0), Mouse(1, 1, 2), Mouse(2, 2, 2)}},
     {"\x1b[<0;1;1M\x1b[<35;7;8M", {Mouse(1, 1, 1), Mouse(8, 7, 0)}},
     {"\x1b[<4;1;1M", {Mouse(1, 1, 1, kShift)}},
     {"\x1b[<8;1;1M", {Mouse(1, 1, 1, kAlt)}},
     {"\x1b[<16;1;1M", {Mouse(1, 1, 1, kCtrl)}},
     {"\x1b[<30;1;1M", {Mouse(1, 1, 2, kShift | kAlt | kCtrl)}},
     {"\x1b[<0;300;100M", {Mouse(100, 300, 1)}},
-    {"\x1b[<0;2;2M\x1b[<64;2;2M\x1b[<65;2;2M\x1b[<0;2;2m", {Mouse(2, 2, 1), Mouse(2, 2, 0)}},
+    // Each notch of the wheel is three Up or Down keys; the buttons held stay as they were.
+    {"\x1b[<0;2;2M\x1b[<64;2;2M\x1b[<65;2;2M\x1b[<0;2;2m",
+     {Mouse(2, 2, 1), kUp, kUp, kUp, kDown, kDown, kDown, Mouse(2, 2, 0)}},
+    {"\x1b[<65;9;9M\x1b[<65;9;9M", {kDown, kDown, kDown, kDown, kDown, kDown}},
+    {"\x1b[<80;9;9M", {kUp, kUp, kUp}},  // with Ctrl
+    {"\x1b[<66;9;9M\x1b[<67;9;9M\x1b[<64;0;9M\x1b[<64;9;9m", {}},
     // An Escape just before a report is the Escape key, not Alt.
     {"\x1b\x1b[<0;4;4M", {kEscape, Mouse(4, 4, 1)}},
     {X10(0, 10, 5) + X10(3, 11, 5), {Mouse(5, 10, 1), Mouse(5, 11, 0)}},
@@ -430,7 +445,7 @@ const std::vector<Case> kMouse = {
     {X10(0, 1, 1) + X10(32, 2, 3), {Mouse(1, 1, 1), Mouse(3, 2, 1)}},
     {X10(0, 200, 24), {Mouse(24, 200, 1)}},
     {X10(16, 5, 6), {Mouse(6, 5, 1, kCtrl)}},
-    {X10(64, 5, 6), {}},
+    {X10(64, 5, 6) + X10(65, 5, 6), {kUp, kUp, kUp, kDown, kDown, kDown}},
     {"\x1b[M" + std::string(1, ' ') +
          "\x1b"
          "!",
@@ -440,6 +455,75 @@ const std::vector<Case> kMouse = {
 
 TEST(InputDecoderTest, MouseReports) {
   ExpectTable(kMouse, false);
+}
+
+// The sequences of a terminal's own description: they win where the built-in decoding reads the
+// same bytes otherwise; the built-in decoding stays for the rest.
+TEST(InputDecoderTest, KeysOfTheTerminalsDescription) {
+  const KeyTable keys = {
+      {"\x1b[P", NamedKey::kDelete, 0},        // the built-in reads F1
+      {"\x1b[[A", NamedKey::kF1, 0},           // Linux console
+      {"\x1b[3$", NamedKey::kDelete, kShift},  // rxvt
+      {"\x1b[2^", NamedKey::kInsert, kCtrl},   // rxvt
+      {"\x1b[2", NamedKey::kHome, 0},          // a shorter one loses to the longest that fits
+      {"\x1bOw", NamedKey::kF10, 0},
+      {"\x1b[M", NamedKey::kF2, 0},  // mouse report prefixes are never keys
+      {"\x1b[<", NamedKey::kF3, 0},
+      {"\x1bx", NamedKey::kF4, 0},  // an Escape and one byte stays Alt with it
+      {"x", NamedKey::kF5, 0},      // a key without an Escape is typed text
+  };
+  const std::vector<Case> cases = {
+      {"\x1b[P", {Key(0, 83)}},
+      {"\x1b\x1b[P", {Key(0, 163, kAlt)}},
+      {"\x1b[[A", {Key(0, 59)}},
+      {"\x1b[3$\x1b[2^", {Key(0, 83, kShift), Key(0, 146, kCtrl)}},
+      {"\x1b[2", {Key(0, 71)}},
+      {"\x1bOw", {kAltTap}},
+      {"\x1b[<0;3;4M", {Mouse(4, 3, 1)}},
+      {X10(0, 3, 4), {Mouse(4, 3, 1)}},
+      {"\x1bx", {Key(0, 45, kAlt)}},
+      {"x", {Key('x', 45)}},
+      {"\x1b[A\x1bOA\x1b[1;5D", {Key(0, 72), Key(0, 72), Key(0, 115, kCtrl)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.bytes));
+    InputDecoder decoder;
+    decoder.SetKeys(keys);
+    EXPECT_EQ(DecodeAll(decoder, c.bytes), c.expected);
+    // Split anywhere, the same.
+    for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      InputDecoder split;
+      split.SetKeys(keys);
+      Events out;
+      split.Feed(c.bytes.substr(0, cut), 1000, out);
+      split.Feed(c.bytes.substr(cut), 1001, out);
+      split.Flush(5000, out);
+      EXPECT_EQ(out, c.expected);
+    }
+  }
+}
+
+// With keypad-transmit mode on, a terminal sends the keypad's digits as digits (NumLock on) and
+// its cursor and editing keys (NumLock off) as ESC O and a keypad letter: those are the keys.
+TEST(InputDecoderTest, KeypadKeysInKeypadTransmitMode) {
+  const std::vector<Case> cases = {
+      {"\x1bOx\x1bOr\x1bOt\x1bOv", {Key(0, 72), Key(0, 80), Key(0, 75), Key(0, 77)}},
+      {"\x1bOw\x1bOq\x1bOy\x1bOs", {Key(0, 71), Key(0, 79), Key(0, 73), Key(0, 81)}},
+      {"\x1bOp\x1bOn", {Key(0, 82), Key(0, 83)}},
+      {"\x1bO2x\x1bO5t", {Key(0, 72, kShift), Key(0, 115, kCtrl)}},
+      {"\x1bOu\x1bOk\x1bOM", {Key('5', 76), Key('+', 78), Key(13, 28)}},
+      {"8.", {Key('8', 9), Key('.', 52)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Shown(c.bytes));
+    InputDecoder decoder;
+    decoder.SetKeypadKeys(true);
+    EXPECT_EQ(DecodeAll(decoder, c.bytes), c.expected);
+  }
+  // Without the mode they are the keypad's digits, as NumLock on gives them.
+  InputDecoder decoder;
+  EXPECT_EQ(DecodeAll(decoder, "\x1bOx\x1bOp"), (Events{Key('8', 72), Key('0', 82)}));
 }
 
 const std::vector<Case> kKitty = {

@@ -305,6 +305,34 @@ TEST_F(InputPacerTest, EachMouseEventHasAPassOfItsOwn) {
   EXPECT_EQ(columns, (std::vector<int>{2, 3, 4, 5, 6, 6, 6, 6, 6, 6}));
 }
 
+// A menu's loop: a pass reads the flags, reads a key and asks the driver twice. An event that
+// turns up at the flags read of a pass, after the keyboard poll of the pass before, is found by
+// both calls of its pass: the poll that came before it was seen does not end its pass. So a
+// press, a drag and a release in one read are each found as when they come slowly.
+TEST_F(InputPacerTest, AnEventIsFoundByEveryCallOfThePassThatSeesIt) {
+  pacer.Add(MouseEvent(1, 37, 1));
+  pacer.Add(MouseEvent(4, 37, 1));
+  pacer.Add(MouseEvent(4, 37, 0));
+  TakeKey();
+  EXPECT_EQ(MouseState().bx_buttons, 1);  // the press opens the menu
+  EXPECT_EQ(MousePresses().bx_count, 1);
+  struct Found {
+    uint16_t buttons_first;
+    uint16_t buttons_second;
+    int row;
+    bool operator==(const Found&) const = default;
+  };
+  std::vector<Found> passes;
+  for (int i = 0; i < 3; ++i) {
+    ReadFlags();
+    TakeKey();
+    const MousePressRegs presses = MousePresses();
+    const MouseStatusRegs state = MouseState();
+    passes.push_back({presses.ax_buttons, state.bx_buttons, state.dx_y / 8 + 1});
+  }
+  EXPECT_EQ(passes, (std::vector<Found>{{1, 1, 4}, {0, 0, 4}, {0, 0, 4}}));
+}
+
 // A program that never calls the mouse driver still gets its keys.
 TEST_F(InputPacerTest, KeysAfterMouseEventsReachAProgramThatIgnoresTheMouse) {
   pacer.Add(MouseEvent(2, 2, 1));

@@ -4,8 +4,11 @@
 // of it may only exec.
 //
 //   terminal_session_child FD signal N       kitty keyboard on, then raise signal N
+//   (the session starts with an xterm's keypad-transmit strings in every case)
 //   terminal_session_child FD exit N         kitty keyboard on, then std::exit(N)
 //   terminal_session_child FD stalled N      output stopped (XOFF), then raise signal N
+#include "terminal_session_child.h"
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -25,7 +28,7 @@ int main(int argc, char** argv) {
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
   okapi::platform::host::TerminalSession session(fd, fd);
-  session.Start(true);
+  session.Start(true, okapi::platform::host::testing::kXtermKeypad);
   if (how == "stalled") {
     tcflow(fd, TCOOFF);
   } else {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "pty_pair.h"
+#include "terminal_session_child.h"
 #include "tests/support/child_wait.h"
 
 namespace okapi::platform::host {
@@ -26,6 +27,8 @@ using testing::Replies;
 constexpr std::string_view kRestoreParts[] = {"\x1b[?1000l",      "\x1b[?1006l", "\x1b[0 q",
                                               "\x1b[0m",          "\x1b[?25h",   "\x1b[?2004l",
                                               "\x1b[?1036;1039r", "\x1b[?1049l"};
+
+using testing::kXtermKeypad;
 
 termios Settings(int fd) {
   termios mode{};
@@ -72,6 +75,11 @@ void ExpectRestored(PtyPair& pty, const termios& before) {
   for (std::string_view part : kRestoreParts) {
     EXPECT_NE(restore.find(part), std::string::npos) << part.substr(1);
   }
+  EXPECT_NE(restore.find(kXtermKeypad.off), std::string::npos) << "keypad-transmit left on";
+  // Cleared and homed on the alternate screen, for a terminal that ignores it.
+  const size_t clear = restore.find("\x1b[2J\x1b[H");
+  ASSERT_NE(clear, std::string::npos);
+  EXPECT_LT(clear, restore.find("\x1b[?1049l"));
   EXPECT_TRUE(SameSettings(Settings(pty.slave()), before));
 }
 
@@ -137,6 +145,38 @@ TEST(TerminalSessionTest, RestoreIsDoneOnceAndSessionsCanFollowEachOther) {
   EXPECT_EQ(leaves, 2u);
   EXPECT_EQ(output.find("\x1b[<u"), std::string::npos);  // never pushed, never popped
   EXPECT_EQ(output.find("\x1b[?1000h"), std::string::npos);
+}
+
+// Keypad-transmit mode is on from the start and again after a resume, and off at the end; strings
+// too long to be meant are not sent at all.
+TEST(TerminalSessionTest, KeypadTransmitIsOnWhileTheSessionRuns) {
+  PtyPair pty(Replies::kNone);
+  {
+    TerminalSession session(pty.slave(), pty.slave());
+    session.Start(false, kXtermKeypad);
+    session.Resume();
+    session.Restore();
+  }
+  const std::string off(kXtermKeypad.off);
+  ASSERT_NE(pty.WaitForOutput("\x1b[?1049l"), std::string::npos);
+  const std::string output = pty.Output();
+  const size_t first = output.find(kXtermKeypad.on);
+  ASSERT_NE(first, std::string::npos);
+  const size_t second = output.find(kXtermKeypad.on, first + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_GT(output.find(off), second);
+  EXPECT_LT(output.find(off), output.find("\x1b[?1049l"));
+
+  PtyPair long_strings(Replies::kNone);
+  const std::string overlong(TerminalSession::kMaxKeypadString + 1, 'k');
+  {
+    TerminalSession session(long_strings.slave(), long_strings.slave());
+    session.Start(false, {"\x1b=" + overlong, "\x1b>"});
+    session.Restore();
+  }
+  ASSERT_NE(long_strings.WaitForOutput("\x1b[?1049l"), std::string::npos);
+  EXPECT_EQ(long_strings.Output().find("\x1b="), std::string::npos);
+  EXPECT_EQ(long_strings.Output().find("\x1b>"), std::string::npos);
 }
 
 TEST(TerminalSessionTest, TypedAheadInputIsKept) {

@@ -16,8 +16,16 @@ namespace {
 using testing_support::Deliveries;
 using testing_support::PacedMachine;
 
-// Runs the main loop's polling (read a key, ask the menu bar) until a menu is wanted.
-int16_t MenuWanted(const std::vector<std::string>& reads, int gap) {
+struct Choice {
+  int16_t menu = -1;
+  int16_t item = 0;
+  bool chosen = false;  // ended with Enter, not Escape
+  bool operator==(const Choice&) const = default;
+};
+
+// Runs the main loop's polling (read a key, ask the menu bar) until a menu is wanted; with
+// `pull` then runs that menu's pull-down until it ends.
+Choice RunMenus(const std::vector<std::string>& reads, int gap, bool pull) {
   PacedMachine machine;
   probes::DisplayAdapter adapter{machine};
   Mouse mouse{machine};
@@ -40,9 +48,20 @@ int16_t MenuWanted(const std::vector<std::string>& reads, int gap) {
   machine.Deliver(reads, gap);
   for (int pass = 0; pass < 5000; ++pass) {
     KeyString key = InKey(machine);
-    if (const int16_t menu = bar.MenuPoll(key, text, flags); menu >= 0) return menu;
+    Choice choice;
+    choice.menu = bar.MenuPoll(key, text, flags);
+    if (choice.menu < 0) continue;
+    if (!pull) return choice;
+    choice.item = 1;
+    bar.MenuPull(text, flags, choice.menu, choice.item, key);
+    choice.chosen = key != KeyString(1, 27);
+    return choice;
   }
-  return -1;
+  return {};
+}
+
+int16_t MenuWanted(const std::vector<std::string>& reads, int gap) {
+  return RunMenus(reads, gap, false).menu;
 }
 
 TEST(MenuInputSpeed, F10RightEnterOpensTheSecondMenuHoweverTheBytesCome) {
@@ -55,6 +74,17 @@ TEST(MenuInputSpeed, AClickOnATitleInOneReadOpensIt) {
   const std::vector<std::string> events = {"\x1b[<0;36;1M", "\x1b[<0;36;1m"};
   ASSERT_EQ(MenuWanted(events, 300), 1);
   for (const auto& [how, reads] : Deliveries(events)) EXPECT_EQ(MenuWanted(reads, 2), 1) << how;
+}
+
+// Pressed on the Files title, dragged down to its second entry and released there: the entry is
+// chosen, also when the terminal delivers all three reports in one read.
+TEST(MenuInputSpeed, APressDragAndReleaseInOneReadChoosesTheEntry) {
+  const std::vector<std::string> events = {"\x1b[<0;37;1M", "\x1b[<32;37;4M", "\x1b[<0;37;4m"};
+  const Choice expected{1, 2, true};
+  ASSERT_EQ(RunMenus(events, 300, true), expected);
+  for (const auto& [how, reads] : Deliveries(events)) {
+    EXPECT_EQ(RunMenus(reads, 2, true), expected) << how;
+  }
 }
 
 }  // namespace
