@@ -39,6 +39,11 @@ class DiskMachine : public platform::Machine {
   platform::CriticalAction DosCriticalPrompt(const platform::CriticalError&) override {
     return platform::kFail;
   }
+  // Nothing is timed on this machine: a wait ends at once.
+  uint64_t WaitClockMicros() override { return 0; }
+  bool ServiceForWait() override { return true; }
+  uint64_t MicrosUntilTick() override { return UINT64_MAX; }
+  void SleepForInput(uint64_t) override {}
 
  private:
   platform::host::HostDos dos_;

@@ -161,6 +161,7 @@ void HelpScreen::ShowHelp(EditParams& p, MouseGrab& grab) {
       grab.ignore_until_release = true;
       break;
     }
+    ui::WaitForInput(machine_);
   }
   screen_.ScreenRestore(kTopRow, kLeftCol, kShadowRow, kSaveRight, saved);
 }

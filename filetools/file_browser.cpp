@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "ui/keyboard.h"
+
 namespace okapi::filetools {
 
 namespace dos = platform::dos;
@@ -410,6 +412,7 @@ uint16_t FileBrowser::BrowseFile(const std::string& name, int16_t& key, int16_t&
       Draw(view, params);
     }
     key = PollKey();
+    if (key == 0) ui::WaitForInput(machine_);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "filetools/file_tools.h"
 
 #include "filetools/message_box.h"
+#include "ui/keyboard.h"
 
 namespace okapi::filetools {
 
@@ -62,6 +63,10 @@ void FileTools::EditStartupFile(int16_t& which) {
     if (key == kAltS) {
       const std::string failure = SaveStartupFile(machine_, files_, names, text, params.LastLine);
       if (!failure.empty()) Message(failure);
+    } else if (key.empty() && !editor_.State().grab.DragActive) {
+      // No key and no mouse button held: the editor has nothing to do until input comes. A held
+      // button's grab repeats on the timer ticks, so the editor is polled on without a wait.
+      ui::WaitForInput(machine_);
     }
   } while (key != kEscape);
 

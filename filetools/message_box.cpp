@@ -34,8 +34,7 @@ void ShowMessageBox(platform::Machine& machine, ui::Screen& screen, ui::Mouse& m
   screen.PrintAt(kHitAnyKey, kBottom - 1, CentredColumn(kHitAnyKey.size()), kMessageAttr);
   mouse.MouseShow();
   console.HideCursor();
-  while (ui::InKey(machine).empty()) {
-  }
+  while (ui::InKey(machine).empty()) ui::WaitForInput(machine);
   mouse.MouseHide();
   screen.ScreenRestore(kTop, left, kBottom, right, saved);
   mouse.MouseShow();

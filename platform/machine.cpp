@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include <algorithm>
+
 #include "platform/bios_data_area.h"
 
 namespace okapi::platform {
@@ -14,13 +16,32 @@ uint32_t Key(FarPtr p) {
 }  // namespace
 
 Machine::Machine() {
-  memory.SetInputHook([this](uint32_t linear) { OnInputRead(linear); });
+  memory.SetInputHook([this](uint32_t linear) {
+    constexpr uint32_t base = Linear(bda::kSegment, 0);
+    if (linear >= base + bda::kTicks && linear <= base + bda::kMidnight) ticks_read_ = true;
+    OnInputRead(linear);
+  });
   keyboard.SetServiceHook([this] { ServiceInterrupts(); });
   mouse.SetServiceHook([this] { ServiceInterrupts(); });
 }
 
 void Machine::OnInputRead(uint32_t) {
   ServiceInterrupts();
+}
+
+void Machine::BiosWait(uint32_t micros) {
+  const uint64_t deadline = WaitClockMicros() + micros;
+  const bool counts_ticks = ticks_read_;
+  ticks_read_ = false;
+  constexpr uint32_t ticks_at = Linear(bda::kSegment, bda::kTicks);
+  const uint32_t ticks = memory.Dword(ticks_at);
+  for (;;) {
+    if (ServiceForWait()) return;
+    if (counts_ticks && memory.Dword(ticks_at) != ticks) return;
+    const uint64_t now = WaitClockMicros();
+    if (now >= deadline) return;
+    SleepForInput(std::min(deadline - now, counts_ticks ? MicrosUntilTick() : UINT64_MAX));
+  }
 }
 
 void Machine::Boot(bool mouse_installed) {

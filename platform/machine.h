@@ -108,6 +108,16 @@ class Machine {
   // ticks) at this linear address. By default the interrupts run first.
   virtual void OnInputRead(uint32_t linear);
 
+  // INT 15h AH=86h, the BIOS wait: `micros` microseconds (CX:DX) pass while the interrupts run.
+  // On this machine input ends the wait at once, so a loop with nothing to do until its next
+  // deadline or the user's next key or mouse move waits here instead of polling: the wait ends
+  // when input reaches the program (a key, the keyboard flags, the mouse) or waits for it, and,
+  // for a program that has read the tick count since its last wait, when the count moves on, so
+  // that a loop counting ticks keeps its pace.
+  void BiosWait(uint32_t micros);
+  // The longest wait: about 71 minutes, for a loop that waits for input alone.
+  static constexpr uint32_t kWaitForInput = UINT32_MAX;
+
   // A program's own interrupt handler lives at a far address; the machine calls it when its
   // vector points there. The critical-error handler is the only one this system installs.
   using CriticalHandler = std::function<CriticalAction(const CriticalError&)>;
@@ -127,9 +137,23 @@ class Machine {
   // prompts "Abort, Retry, Fail?"; each machine decides what stands in for the prompt.
   virtual CriticalAction DosCriticalPrompt(const CriticalError& error) = 0;
 
+  // The parts of BiosWait, each machine in its own time. A monotonic clock in microseconds.
+  virtual uint64_t WaitClockMicros() = 0;
+  // Runs the interrupts once for the wait; true when input reached the program or is still
+  // waiting to reach it (in the BIOS keyboard buffer, or queued in the machine).
+  virtual bool ServiceForWait() = 0;
+  // Microseconds until the tick count moves on by itself; UINT64_MAX when it never does.
+  virtual uint64_t MicrosUntilTick() = 0;
+  // Sleeps until input arrives or `micros` have passed.
+  virtual void SleepForInput(uint64_t micros) = 0;
+  // The program has read the tick count or the midnight flag since its last wait.
+  bool ticks_read() const { return ticks_read_; }
+  void ForgetTicksRead() { ticks_read_ = false; }
+
  private:
   std::map<uint32_t, CriticalHandler> routines_;
   HostFacts facts_;
+  bool ticks_read_ = false;
 };
 
 }  // namespace okapi::platform

@@ -96,4 +96,17 @@ void Memory::CopyOut(uint32_t linear, void* destination, size_t size) const {
   }
 }
 
+bool Memory::Matches(uint32_t linear, const void* bytes, size_t size) const {
+  const auto* in = static_cast<const uint8_t*>(bytes);
+  linear %= kSize;
+  while (size > 0) {
+    const size_t chunk = std::min<size_t>(size, kSize - linear);
+    if (std::memcmp(in, bytes_.data() + linear, chunk) != 0) return false;
+    in += chunk;
+    size -= chunk;
+    linear = 0;
+  }
+  return true;
+}
+
 }  // namespace okapi::platform

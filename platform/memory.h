@@ -43,6 +43,8 @@ class Memory {
   void SetDword(uint32_t linear, uint32_t value);
   // Copies `size` bytes from `linear` on (wrapping at the end of the image) into `destination`.
   void CopyOut(uint32_t linear, void* destination, size_t size) const;
+  // Whether the `size` bytes from `linear` on (wrapping likewise) equal those at `bytes`.
+  bool Matches(uint32_t linear, const void* bytes, size_t size) const;
 
   // Called, with the address, before a program read of the BIOS keyboard flags, keyboard
   // buffer or tick counter.

@@ -1,5 +1,6 @@
 #include "shell/okapi.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -43,6 +44,14 @@ std::string ClockText(const platform::DosDate& date, const platform::DosTime& ti
                 static_cast<unsigned>(day.month()) % 100, static_cast<unsigned>(day.day()) % 100,
                 static_cast<int>(day.year()) % 10000, hours, minutes, seconds);
   return text;
+}
+
+uint32_t MicrosToClockChange(const platform::DosTime& time) {
+  constexpr uint32_t kHundredth = 10000;
+  constexpr uint32_t kMargin = 1000;
+  const uint32_t hundredths = std::min<uint32_t>(time.dl_hundredths, 99);
+  const uint32_t next_change = hundredths < 50 ? 50 : 150;
+  return (next_change - hundredths) * kHundredth + kMargin;
 }
 
 Okapi::Okapi(platform::Machine& machine)
@@ -89,7 +98,7 @@ void Okapi::TitleNotice() {
   mouse_.MouseShow();
 }
 
-void Okapi::WriteClock() {
+uint32_t Okapi::WriteClock() {
   // The loop passes here many times a second, the text changes once a second: it is formatted
   // only when the reading it depends on has changed.
   const platform::DosDate date = machine_.GetDate();
@@ -106,6 +115,7 @@ void Okapi::WriteClock() {
     clock_reading_ = reading;
   }
   screen_.PrintAt(clock_text_, kClockRow, kClockColumn, kBottomAttr);
+  return MicrosToClockChange(time);
 }
 
 void Okapi::RestoreMainScreen() {
@@ -130,7 +140,7 @@ int Okapi::MainMenuLoop() {
   screen_.ScreenSave(1, 1, 25, 80, MainScreenBuffer);
 
   for (;;) {
-    WriteClock();
+    const uint32_t until_clock_changes = WriteClock();
     ui::KeyString key = ui::InKey(machine_);
     int16_t menu_number;
     if (key == kEscape) {
@@ -139,7 +149,11 @@ int Okapi::MainMenuLoop() {
     } else {
       menu_number = menu_bar_.MenuPoll(key, menu_text_, menu_flags_);
     }
-    if (menu_number < 0) continue;
+    if (menu_number < 0) {
+      // Nothing more can happen before a key, the mouse or the clock's next second.
+      ui::WaitForInput(machine_, until_clock_changes);
+      continue;
+    }
     menu_bar_.MenuPull(menu_text_, menu_flags_, menu_number, ChoiceNumber, key);
     // A pull-down closed with Escape (key, right button, release outside) chooses nothing.
     if (key == kEscape) continue;

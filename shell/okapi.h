@@ -24,6 +24,12 @@ namespace okapi::shell {
 // round the seconds up, carrying into minutes, hours and, at midnight, the date.
 std::string ClockText(const platform::DosDate& date, const platform::DosTime& time);
 
+// Microseconds from a reading of the time until the clock text made from it changes: at the next
+// half second, where the hundredths round the seconds up. The change comes within a hundredth of
+// that moment, as the reading's hundredths are whole; one millisecond more lets the next reading
+// find it made.
+uint32_t MicrosToClockChange(const platform::DosTime& time);
+
 // How a run ended: the exit code, and for a failed start the message to show.
 struct Outcome {
   int exit_code = 0;
@@ -44,7 +50,8 @@ class Okapi {
 
  private:
   void BuildMenuTables();
-  void WriteClock();
+  // Writes the clock; returns the microseconds until its text changes.
+  uint32_t WriteClock();
   void RestoreMainScreen();
   // Runs the chosen entry; true when it ends the program.
   bool Dispatch(int16_t menu);

@@ -66,6 +66,10 @@ int32_t TickCount(platform::Machine& machine) {
   return static_cast<int32_t>(machine.memory.PeekDword(bda::kSegment, bda::kTicks));
 }
 
+void WaitForInput(platform::Machine& machine, uint32_t micros) {
+  machine.BiosWait(micros);
+}
+
 KeyString InKey(platform::Machine& machine) {
   const auto key = machine.keyboard.Take();
   if (!key) return {};

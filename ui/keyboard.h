@@ -21,5 +21,8 @@ void DelayTicks(platform::Machine& machine, int16_t n);
 int32_t TickCount(platform::Machine& machine);
 // Reads a key without waiting: the key string of the next key, or empty.
 KeyString InKey(platform::Machine& machine);
+// For a loop with nothing to do until a key or the mouse: the BIOS wait, which input ends at once,
+// for at most `micros` microseconds. A loop that counts ticks is woken at the next tick as well.
+void WaitForInput(platform::Machine& machine, uint32_t micros = platform::Machine::kWaitForInput);
 
 }  // namespace okapi::ui

@@ -368,8 +368,8 @@ void MenuBar::MenuPull(const MenuText& text, const MenuFlags& flags, int16_t& me
   mouse_.MousePresses(kLeftButton, buttons, presses, x, y);
   if ((buttons & kLeftDown) == 0) ShowHighlight(pull);
 
-  while (!PullPass(pull, key)) {
-  }
+  // Between passes nothing changes but by a key or the mouse.
+  while (!PullPass(pull, key)) WaitForInput(machine_);
   CloseMenu(pull);
   menu = pull.menu;
   item = pull.item;
@@ -479,9 +479,10 @@ bool MenuBar::PullPass(PullDown& pull, KeyString& key) {
     key = KeyString(1, kEscape);
     int16_t wait_x = 0;
     int16_t wait_y = 0;
-    do {
-      mouse_.MouseState(wait_x, wait_y, buttons);
-    } while (buttons & kRightDown);
+    for (mouse_.MouseState(wait_x, wait_y, buttons); buttons & kRightDown;
+         mouse_.MouseState(wait_x, wait_y, buttons)) {
+      WaitForInput(machine_);
+    }
   }
   if ((buttons & kLeftDown) == 0 && pull.drag) ReleaseLeftButton(pull, key, row, col);
   state_.mouse_row = static_cast<int16_t>(row);

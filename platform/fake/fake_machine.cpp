@@ -83,6 +83,25 @@ void FakeMachine::Apply(const InputStep& step) {
   if (step.buttons) mouse.SetButtons(*step.buttons);
 }
 
+bool FakeMachine::InputComes() {
+  if (script_.empty()) return false;
+  const InputStep& step = script_.front();
+  return !step.keys.empty() || step.cell || step.buttons ||
+         (step.flags && *step.flags != keyboard.Flags());
+}
+
+bool FakeMachine::ServiceForWait() {
+  // Input the script brings next is left for the program's next poll to take, as on the host.
+  if (InputComes() || keyboard.Count() > 0) return true;
+  ServiceInterrupts();
+  return keyboard.Count() > 0;
+}
+
+void FakeMachine::SleepForInput(uint64_t micros) {
+  sleeps.push_back(micros);
+  if (!InputComes()) clock_micros += micros;
+}
+
 void FakeMachine::ServiceInterrupts() {
   ++services;
   if (ticks_per_service) {

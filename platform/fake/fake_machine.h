@@ -71,6 +71,11 @@ class FakeMachine : public Machine {
   uint32_t ticks_per_service = 1;
   void SetTicks(uint32_t ticks);
 
+  // The fake's own monotonic clock for BiosWait, in microseconds: only waits move it on. A wait
+  // ends at once when the script's next step brings input; otherwise its whole time passes.
+  uint64_t clock_micros = 0;
+  std::vector<uint64_t> sleeps;  // each sleep of a wait, in microseconds, as it was asked for
+
   void Script(std::vector<InputStep> steps);
   void Apply(const InputStep& step);
   bool ScriptDone() const { return script_.empty(); }
@@ -96,11 +101,19 @@ class FakeMachine : public Machine {
 
  protected:
   CriticalAction DosCriticalPrompt(const CriticalError& error) override;
+  uint64_t WaitClockMicros() override { return clock_micros; }
+  bool ServiceForWait() override;
+  // The tick count moves on at each service, or never when `ticks_per_service` is 0.
+  uint64_t MicrosUntilTick() override { return ticks_per_service > 0 ? 0 : UINT64_MAX; }
+  void SleepForInput(uint64_t micros) override;
 
  private:
   uint32_t CellLinear(int row, int column, int page);
 
   FakeDos dos_{*this};
+  // The script's next step brings input for the program.
+  bool InputComes();
+
   std::deque<InputStep> script_;
   uint64_t idle_services_ = 0;
 };

@@ -24,6 +24,22 @@ void DrawPointer(const MousePointer& pointer, Frame& frame) {
 
 }  // namespace
 
+bool FrameSource::operator==(const FrameSource& other) const {
+  return page_linear == other.page_linear && pointer.visible == other.pointer.visible &&
+         pointer.x == other.pointer.x && pointer.y == other.pointer.y &&
+         pointer.screen_mask == other.pointer.screen_mask &&
+         pointer.cursor_mask == other.pointer.cursor_mask && cursor.dh_row == other.cursor.dh_row &&
+         cursor.dl_column == other.cursor.dl_column && cursor.ch_start == other.cursor.ch_start &&
+         cursor.cl_end == other.cursor.cl_end;
+}
+
+FrameSource ReadFrameSource(Machine& machine) {
+  const uint8_t active = machine.memory.Byte(Linear(bda::kSegment, bda::kActivePage));
+  return {.page_linear = machine.video.ActivePageLinear(),
+          .pointer = machine.mouse.Pointer(),
+          .cursor = machine.video.GetCursor(active)};
+}
+
 Frame ComposeFrame(Machine& machine) {
   Frame frame;
   // A cell is laid out as in video memory: character byte, then attribute byte.

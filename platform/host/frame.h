@@ -37,6 +37,17 @@ struct Frame {
   }
 };
 
+// What a frame is made from besides the bytes of the active page: where that page lies, the
+// mouse pointer and the cursor. While these and the page's bytes stay the same, so does the frame.
+struct FrameSource {
+  uint32_t page_linear = 0;
+  MousePointer pointer{};
+  CursorRegs cursor{};
+  bool operator==(const FrameSource& other) const;
+};
+
+FrameSource ReadFrameSource(Machine& machine);
+
 // The frame of `machine` now: video memory of the active page, the mouse driver's software
 // text cursor ((cell AND screen mask) XOR cursor mask) while the pointer is shown, and the
 // cursor of the active page (a block when its start line lies in the upper half of the cell).

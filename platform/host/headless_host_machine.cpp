@@ -1,5 +1,9 @@
 #include "platform/host/headless_host_machine.h"
 
+#include <poll.h>
+
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "platform/bios_data_area.h"
@@ -46,6 +50,19 @@ void HeadlessHostMachine::Out(uint16_t port, uint8_t value) {
   if (port == hw::kCmosSelect) cmos.Select(value);
   if (port == hw::kCmosData) cmos.Write(value);
   if (port == hw::kSpeakerGatePort) speaker_gate_ = value;
+}
+
+bool HeadlessHostMachine::ServiceForWait() {
+  UpdateClock();
+  return false;
+}
+
+void HeadlessHostMachine::SleepForInput(uint64_t micros) {
+  poll(nullptr, 0, SleepMs(micros));
+}
+
+int HeadlessHostMachine::SleepMs(uint64_t micros) {
+  return static_cast<int>(std::min<uint64_t>((micros + 999) / 1000, INT_MAX));
 }
 
 void HeadlessHostMachine::UpdateClock() {

@@ -44,6 +44,13 @@ class HeadlessHostMachine : public Machine {
 
  protected:
   CriticalAction DosCriticalPrompt(const CriticalError&) override { return kFail; }
+  // A wait has no input to end it: the time passes in full.
+  uint64_t WaitClockMicros() override { return HostClock::MonotonicMicros(); }
+  bool ServiceForWait() override;
+  uint64_t MicrosUntilTick() override { return static_cast<uint64_t>(micros_to_tick_); }
+  void SleepForInput(uint64_t micros) override;
+  // Milliseconds to sleep for `micros`, rounded up so that the time has passed on waking.
+  static int SleepMs(uint64_t micros);
   // Brings the tick counter and the midnight flag up to the host's clock.
   void UpdateClock();
 

@@ -30,6 +30,7 @@ class HostClock {
  public:
   LocalTime Now();
   static uint64_t MonotonicMs();
+  static uint64_t MonotonicMicros();
 
  private:
   // The calendar is looked up once per second; within the second only the microseconds move.

@@ -78,23 +78,12 @@ void HostMachine::Out(uint16_t port, uint8_t value) {
 
 void HostMachine::OnInputRead(uint32_t linear) {
   if (linear == kBda + bda::kKeyboardHead) pacer_.OnKeyboardPoll();
-  if (linear >= kBda + bda::kTicks && linear <= kBda + bda::kMidnight) ticks_read_ = true;
   ServiceInterrupts();
   if (linear == kBda + bda::kKeyboardFlags) pacer_.OnFlagsRead();
 }
 
 void HostMachine::ServiceInterrupts() {
-  if (session_.TakeContinued()) {
-    // Back from a stop: the terminal is ours again, as it was at the start, and shows whatever
-    // was done in it meanwhile.
-    session_.Resume();
-    size_checked_ = false;
-  }
-  if (session_.TakeResized() || !size_checked_) {
-    size_checked_ = true;
-    WaitUntilLargeEnough();
-  }
-  const bool arrived = ReadInput();
+  const bool arrived = TakeTerminal();
   const bool applied = pacer_.Apply();
   UpdateClock();
   Present();
@@ -105,7 +94,49 @@ void HostMachine::ServiceInterrupts() {
   }
 }
 
+bool HostMachine::ServiceForWait() {
+  // Input is only taken from the terminal here: it reaches the program at its next poll, at the
+  // point of its loop where it would have reached a program polling all the while.
+  if (TakeTerminal()) idle_services_ = 0;
+  UpdateClock();
+  Present();
+  return pacer_.Pending() || keyboard.Count() > 0;
+}
+
+void HostMachine::SleepForInput(uint64_t micros) {
+  const uint64_t timeout_ms = std::min(static_cast<uint64_t>(SleepMs(micros)),
+                                       decoder_.MsUntilResolved(HostClock::MonotonicMs()));
+  ++idle_waits_;
+  Wait(static_cast<int>(std::max<uint64_t>(timeout_ms, 1)));
+  // The program waits of its own accord: the count towards sleeping without being asked starts
+  // afresh.
+  idle_services_ = 0;
+}
+
+bool HostMachine::TakeTerminal() {
+  if (session_.TakeContinued()) {
+    // Back from a stop: the terminal is ours again, as it was at the start, and shows whatever
+    // was done in it meanwhile.
+    session_.Resume();
+    size_checked_ = false;
+  }
+  if (session_.TakeResized() || !size_checked_) {
+    size_checked_ = true;
+    WaitUntilLargeEnough();
+  }
+  return ReadInput();
+}
+
 void HostMachine::Present() {
+  // Most looks for input find video memory as it was last shown: that is told by comparing it in
+  // place, without composing a frame.
+  const FrameSource source = ReadFrameSource(*this);
+  if (frame_shown_ && source == shown_source_ &&
+      memory.Matches(source.page_linear, shown_page_.data(), shown_page_.size())) {
+    return;
+  }
+  shown_source_ = source;
+  memory.CopyOut(source.page_linear, shown_page_.data(), shown_page_.size());
   const Frame frame = ComposeFrame(*this);
   if (frame_shown_ && frame == shown_) return;
   output_.clear();
@@ -203,11 +234,11 @@ void HostMachine::EndByCtrlC() {
 void HostMachine::WaitIdle() {
   // Only a program that counts ticks needs waking at each tick; one that reads the date and time
   // shows them soon enough when woken at each tenth of a second.
-  const int64_t to_wake = ticks_read_ ? micros_to_tick_ : micros_to_tenth_;
+  const int64_t to_wake = ticks_read() ? micros_to_tick_ : micros_to_tenth_;
   const uint64_t to_wake_ms = static_cast<uint64_t>((to_wake + 999) / 1000);
   const uint64_t timeout_ms =
       std::min(to_wake_ms, decoder_.MsUntilResolved(HostClock::MonotonicMs()));
-  ticks_read_ = false;
+  ForgetTicksRead();
   ++idle_waits_;
   Wait(static_cast<int>(std::max<uint64_t>(timeout_ms, 1)));
   idle_services_ = kIdleServicesBeforeWait - kServicesPerIdleTick;

@@ -1,13 +1,18 @@
 // The stand-in PC on the real host: the screen is the user's terminal, keyboard and mouse come
 // from the terminal, and the clock is the host's. Video memory of the active page is shown in the
-// terminal whenever the program looks for input; when it has looked many times in a row with
-// nothing new, the machine sleeps in poll() until input arrives or until the time the program
-// looks at can have moved on: the next timer tick when it has read the tick count since the last
-// sleep, otherwise (it reads only the date and time, or nothing) the next tenth of a second, so
-// a clock on the screen never lags the host's by more than that. A program polling without pause
-// thus costs next to nothing while idle.
+// terminal whenever the program looks for input.
+//
+// Idle costs next to nothing. A loop with nothing to do says so with the BIOS wait (BiosWait):
+// the machine sleeps in poll() until input for the program arrives, the loop's deadline passes,
+// or, when the program counts ticks, the next tick begins. A loop that polls without saying so is
+// caught too: when it has looked many times in a row with nothing new, the machine sleeps until
+// input arrives or until the time the program looks at can have moved on: the next timer tick
+// when it has read the tick count since the last sleep, otherwise (it reads only the date and
+// time, or nothing) the next tenth of a second, so a clock on the screen never lags the host's by
+// more than that.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,6 +60,10 @@ class HostMachine : public HeadlessHostMachine {
   // How many times the machine has slept for want of anything new.
   uint64_t idle_waits() const { return idle_waits_; }
 
+ protected:
+  bool ServiceForWait() override;
+  void SleepForInput(uint64_t micros) override;
+
  private:
   HostMachine(const TerminalTraits& traits, const std::optional<TerminalDescription>& description,
               int in_fd, int out_fd, std::shared_ptr<FactSource> facts, std::string drive_folder);
@@ -62,6 +71,9 @@ class HostMachine : public HeadlessHostMachine {
   // the queue is full the terminal is not read, so the kernel holds what comes meanwhile;
   // `even_when_full` reads all the same.
   bool ReadInput(bool even_when_full = false);
+  // Takes what the terminal has for the machine: a continue, a new size, input. True when any
+  // input came.
+  bool TakeTerminal();
   void HandleEvents();
   // Whether the answers to the start-up queries may still come; tells the decoder.
   void UpdateAwaitingAnswers(uint64_t now_ms);
@@ -88,11 +100,13 @@ class HostMachine : public HeadlessHostMachine {
   // The last wait timed out with nothing from the terminal: the services until the next wait
   // do not look again, as what comes meanwhile ends that wait at once.
   bool input_quiet_ = false;
-  bool ticks_read_ = false;  // the tick count or midnight flag read since the last idle sleep
   uint64_t idle_waits_ = 0;
 
   Frame shown_;
   bool frame_shown_ = false;
+  // What the frame shown was made from, to tell without composing one that nothing changed.
+  FrameSource shown_source_{};
+  std::array<uint8_t, sizeof(Frame::cells)> shown_page_{};
   std::string input_;
   std::string output_;
   std::vector<InputEvent> events_;

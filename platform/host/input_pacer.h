@@ -47,6 +47,10 @@ class InputPacer {
   void OnFlagsRead() { awaiting_sight_ = false; }
   void OnMouseCall();
 
+  // Something still has to reach the program, and does once it polls on: queued events, or a
+  // modifier change the flags byte does not show yet.
+  bool Pending() const { return !keys_.empty() || !mouse_queue_.empty() || shown_ != held_; }
+
   // Enough is waiting: the terminal is not read until the program has taken some of it.
   bool Full() const {
     return keys_.size() >= kMaxQueuedKeys || mouse_queue_.size() >= kMaxQueuedMouse;

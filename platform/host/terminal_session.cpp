@@ -399,8 +399,23 @@ bool TerminalSession::ReadAvailable(std::string& out) {
 }
 
 bool TerminalSession::WaitForInput(int timeout_ms) const {
-  pollfd p{in_fd_, POLLIN, 0};
-  return poll(&p, 1, timeout_ms) == 0;
+  // The signals that bring news are let in only while ppoll() sleeps: one that comes after the
+  // caller last looked ends the sleep instead of waiting for the next input or the time-out.
+  sigset_t news;
+  sigset_t old;
+  sigemptyset(&news);
+  sigaddset(&news, SIGWINCH);
+  sigaddset(&news, SIGCONT);
+  sigaddset(&news, SIGTSTP);
+  pthread_sigmask(SIG_BLOCK, &news, &old);
+  int ready = -1;
+  if (!restore_state.resized && !restore_state.continued) {
+    pollfd p{in_fd_, POLLIN, 0};
+    const timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000};
+    ready = ppoll(&p, 1, timeout_ms < 0 ? nullptr : &limit, &old);
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return ready == 0;
 }
 
 void TerminalSession::Write(std::string_view bytes) {

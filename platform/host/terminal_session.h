@@ -83,7 +83,8 @@ class TerminalSession {
   // Appends the bytes that have arrived, without waiting. False when the terminal has hung up.
   bool ReadAvailable(std::string& out);
   // Returns when input arrives, a signal comes or `timeout_ms` has passed; true only in the
-  // last case, when nothing has come.
+  // last case, when nothing has come. A window change or a continue not yet taken (TakeResized,
+  // TakeContinued) returns at once, however shortly before the call it came.
   bool WaitForInput(int timeout_ms) const;
   void Write(std::string_view bytes);
 

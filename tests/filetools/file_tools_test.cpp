@@ -259,6 +259,55 @@ TEST_F(FileToolsTest, TheEnvironmentListingIsShownAndRemovedAfterwards) {
   EXPECT_TRUE(fake.dos().removed_on_exit.empty());
 }
 
+// The editor, a message box over it and the viewer sleep between their passes until input comes,
+// with no deadline: their time passes only while nothing comes.
+TEST_F(FileToolsTest, IdleToolsSleepUntilInput) {
+  const auto expect_waits_for_input = [&](const char* tool) {
+    ASSERT_FALSE(fake.sleeps.empty()) << tool;
+    for (const uint64_t sleep : fake.sleeps) {
+      EXPECT_EQ(sleep, platform::Machine::kWaitForInput) << tool;
+    }
+    EXPECT_GT(fake.clock_micros, 0u) << tool;
+    fake.sleeps.clear();
+  };
+  Put("C:\\AUTOEXEC.BAT", "PATH C:\\DOS\r\n");
+  Edit(1, {InputStep::Idle(10), kEscape});
+  expect_waits_for_input("editor");
+
+  Put("C:\\CONFIG.SYS", "FILES=30\r\n");
+  fake.dos().transfers_before_critical = 0;
+  // The count of sleeps at each service while the message is shown: it grows when the box waits.
+  std::set<size_t> sleeps_while_shown;
+  fake.watch = [&](WatchedMachine& m) {
+    if (m.Text(13, 35, static_cast<int>(kHitAnyKey.size())) == kHitAnyKey) {
+      sleeps_while_shown.insert(m.sleeps.size());
+    }
+  };
+  Edit(2, {InputStep::Idle(10), InputStep::Key('k'), kEscape});
+  fake.watch = nullptr;
+  EXPECT_EQ(fake.messages, std::vector<std::string>{std::string(dos::kTextDeviceError)});
+  EXPECT_GT(sleeps_while_shown.size(), 1u) << "the message box did not wait";
+  expect_waits_for_input("message box");
+
+  fake.Script({InputStep::Idle(10), kEscape});
+  tools.ViewEnvironment();
+  expect_waits_for_input("viewer");
+}
+
+// A button held on the scroll bar's down arrow repeats at the pace of the ticks: while a button
+// holds a grab the editor is polled without waiting, and no time passes in a wait.
+TEST_F(FileToolsTest, AHeldScrollArrowKeepsTheTickPace) {
+  std::string text;
+  for (int line = 10; line < 70; ++line) text += "LINE " + std::to_string(line) + "\r\n";
+  Put("C:\\AUTOEXEC.BAT", text);
+  std::set<std::string> tops;
+  fake.watch = [&](WatchedMachine& m) { tops.insert(m.Text(2, 2, 7)); };
+  // The arrow sits on the right border (column 80) in the window's last text row (23).
+  Edit(1, {InputStep::Mouse(23, 80, 1), InputStep::Idle(60), InputStep::Mouse(23, 80, 0), kEscape});
+  EXPECT_EQ(fake.clock_micros, 0u) << "a wait slept while the arrow was held";
+  EXPECT_TRUE(tops.count("LINE 14")) << "the text did not scroll on while the arrow was held";
+}
+
 TEST_F(FileToolsTest, AListingFileThatIsAlreadyThereIsLeftAlone) {
   Put("C:\\COMSPEC.DOC", "the user's own file\r\n");
   fake.Script({InputStep::Idle(2), kEscape});

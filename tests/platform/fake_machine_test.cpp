@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/bios_data_area.h"
 
 namespace okapi::platform {
@@ -125,6 +127,57 @@ TEST_F(FakeMachineTest, PollingResumesAfterScriptExhausted) {
   fake.Script({InputStep::Idle(10)});
   const uint8_t before = fake.memory.Peek(bda::kSegment, bda::kTicks);
   EXPECT_NE(fake.memory.Peek(bda::kSegment, bda::kTicks), before);
+}
+
+// The BIOS wait in the fake's own time: input that the script brings next ends it at once, so
+// does a key already waiting; otherwise the whole time passes. For a program that has read the
+// tick count since its last wait, the tick moving on ends it too.
+TEST_F(FakeMachineTest, BiosWaitEndsOnInputOrAfterItsTime) {
+  InputStep flags_as_they_are = InputStep::Flags(0);
+  flags_as_they_are.hold = 4;
+  struct Case {
+    const char* name;
+    std::vector<InputStep> script;
+    bool key_waiting;
+    bool ticks_read;
+    uint32_t ticks_per_service;
+    uint64_t passed;  // microseconds of the fake's clock
+  };
+  const Case cases[] = {
+      {"nothing comes", {InputStep::Idle(10)}, false, false, 1, 250000},
+      {"the script has run out", {}, false, false, 1, 250000},
+      {"a key comes", {InputStep::Idle(1), InputStep::Key('k')}, false, false, 1, 0},
+      {"a key waits", {InputStep::Idle(10)}, true, false, 1, 0},
+      {"Shift goes down", {InputStep::Flags(bda::kLeftShift)}, false, false, 1, 0},
+      {"the flags stay as they are", {flags_as_they_are}, false, false, 1, 250000},
+      {"the mouse moves", {InputStep::Idle(1), InputStep::Mouse(5, 5, 0)}, false, false, 1, 0},
+      {"the ticks were read", {InputStep::Idle(10)}, false, true, 1, 0},
+      {"the ticks were read but stand still", {InputStep::Idle(10)}, false, true, 0, 250000},
+  };
+  for (const Case& c : cases) {
+    FakeMachine machine;
+    machine.ticks_per_service = c.ticks_per_service;
+    machine.Script(c.script);
+    if (c.key_waiting) machine.keyboard.Store({'w', 0x11});
+    if (c.ticks_read) machine.memory.PeekDword(bda::kSegment, bda::kTicks);
+    const uint64_t services = machine.services;
+    machine.BiosWait(250000);
+    EXPECT_EQ(machine.clock_micros, c.passed) << c.name;
+    EXPECT_LE(machine.services - services, 2u) << c.name;
+  }
+}
+
+TEST_F(FakeMachineTest, BiosWaitCountsTicksReadSinceTheLastWaitOnly) {
+  fake.Script({InputStep::Idle(20)});
+  fake.memory.Peek(bda::kSegment, bda::kTicks);
+  fake.BiosWait(1000);
+  EXPECT_EQ(fake.clock_micros, 0u);
+  fake.BiosWait(1000);
+  EXPECT_EQ(fake.clock_micros, 1000u);
+  EXPECT_EQ(fake.sleeps, std::vector<uint64_t>{1000});
+  // The longest wait is for input alone.
+  fake.BiosWait(Machine::kWaitForInput);
+  EXPECT_EQ(fake.clock_micros, 1000 + uint64_t{Machine::kWaitForInput});
 }
 
 TEST_F(FakeMachineTest, PortAnswersAndCounters) {

@@ -480,6 +480,27 @@ TEST(HostMachineTest, ShowsTheScreenWithCursorAndPointerAndNothingMoreWhenUnchan
   EXPECT_EQ(between.find("Equipment"), std::string::npos);
 }
 
+// Video memory is compared in place to tell an unchanged frame; the pointer or the cursor moving
+// alone still changes the frame.
+TEST(HostMachineTest, ThePointerOrTheCursorMovingAloneIsShown) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  machine.video.SetCursorShape(6, 7);
+  machine.mouse.Show();
+  machine.mouse.SetTextCursor(0, 0x00FF, 0x7000);  // grey background under the pointer
+  machine.ServiceInterrupts();
+  machine.mouse.Move(8 * 5, 8 * 3);
+  machine.ServiceInterrupts();
+  machine.video.SetCursorPosition(0, 4, 6);
+  machine.ServiceInterrupts();
+  EXPECT_TRUE(Within([&] {
+    VtermScreen term;
+    term.Feed(pty.Output());
+    return term.Bg(3, 5) == 7 && term.Bg(12, 40) == 0 && term.CursorRow() == 4 &&
+           term.CursorColumn() == 6;
+  })) << "the pointer at row 3, column 5 and the cursor at row 4, column 6 never showed";
+}
+
 TEST(HostMachineTest, WaitsForATooSmallWindowKeepingScreenAndKeys) {
   PtyPair pty(Replies::kDeviceAttributes, 20, 60);
   HostMachine machine(pty.slave(), pty.slave(), kXterm);
@@ -518,6 +539,67 @@ TEST(HostMachineTest, IdlePollingSleepsInsteadOfSpinning) {
   // Input still wakes it at once.
   pty.Send("k");
   EXPECT_TRUE(Within([&] { return machine.keyboard.Take().has_value(); }));
+}
+
+// The BIOS wait sleeps through its time in one or two sleeps, and input for the program ends it
+// at once: a typed key, a lone Escape once it is told from an Alt prefix.
+TEST(HostMachineTest, BiosWaitSleepsUntilItsTimeOrInput) {
+  PtyPair pty(Replies::kNone);
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  machine.ServiceInterrupts();
+  const uint64_t sleeps = machine.idle_waits();
+  auto start = Clock::now();
+  machine.BiosWait(50000);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_LE(machine.idle_waits() - sleeps, 2u);
+
+  struct Case {
+    const char* sent;
+    KeyPair key;
+  };
+  for (const Case& c : {Case{"k", {'k', 0x25}}, Case{"\x1b", {27, 0x01}}}) {
+    std::thread typist([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      pty.Send(c.sent);
+    });
+    start = Clock::now();
+    machine.BiosWait(20'000'000);
+    const auto waited = Clock::now() - start;
+    typist.join();
+    EXPECT_LT(waited, std::chrono::seconds(10)) << "input did not end the wait";
+    EXPECT_EQ(machine.keyboard.Take(), c.key);
+  }
+}
+
+// A program that has read the tick count is woken when it moves on, so a loop counting ticks
+// keeps its pace; one that has not read it sleeps on.
+TEST(HostMachineTest, BiosWaitEndsAtTheNextTickForAProgramThatReadTheTicks) {
+  PtyPair pty(Replies::kNone);
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  const uint32_t ticks = machine.memory.PeekDword(kBdaSeg, bda::kTicks);
+  const auto start = Clock::now();
+  machine.BiosWait(20'000'000);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "the tick did not end the wait";
+  EXPECT_NE(machine.memory.Dword(Linear(kBdaSeg, bda::kTicks)), ticks);
+}
+
+// What the program still has to see ends the wait at once: after Alt+Z has been read, Alt is
+// released only as the program polls on, so the waits between its polls do not sleep.
+TEST(HostMachineTest, BiosWaitLeavesAPendingReleaseToThePolls) {
+  PtyPair pty;
+  HostMachine machine(pty.slave(), pty.slave(), kXterm);
+  pty.Send("\x1bz");
+  ASSERT_TRUE(Within([&] { return machine.keyboard.Take().has_value(); }));
+  ASSERT_TRUE(AltDown(machine));
+  bool released = false;
+  for (int pass = 0; pass < 5 && !released; ++pass) {
+    const auto start = Clock::now();
+    machine.BiosWait(20'000'000);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "pass " << pass;
+    machine.keyboard.Check();
+    released = !AltDown(machine);
+  }
+  EXPECT_TRUE(released);
 }
 
 }  // namespace

@@ -249,6 +249,26 @@ TEST(TerminalSessionTest, EnvironmentTellsColoursMouseAndErasing) {
   }
 }
 
+// A window change or a continue that came before a wait and was not taken yet ends the wait at
+// once, however long it was to be, instead of being left for the next input.
+TEST(TerminalSessionTest, NewsNotYetTakenEndAWaitAtOnce) {
+  PtyPair pty(Replies::kNone);
+  TerminalSession session(pty.slave(), pty.slave());
+  session.Start(false);
+  session.TakeResized();
+  session.TakeContinued();
+  for (const int sig : {SIGWINCH, SIGCONT}) {
+    raise(sig);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(session.WaitForInput(10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << sigabbrev_np(sig) << " did not end the wait";
+    EXPECT_TRUE(sig == SIGWINCH ? session.TakeResized() : session.TakeContinued());
+  }
+  // With nothing new the wait runs to its time-out.
+  EXPECT_TRUE(session.WaitForInput(20));
+}
+
 TEST(TerminalSessionTest, SizeComesFromTheTerminal) {
   PtyPair pty(Replies::kNone, 30, 100);
   TerminalSession session(pty.slave(), pty.slave());

@@ -51,6 +51,27 @@ TEST(VersionTest, TitleAgreesWithTheProjectVersion) {
   EXPECT_EQ(std::string("Okapi Version ") + kVersion, Okapi::kTitle);
 }
 
+// The clock text changes where the hundredths reach 50; the wait ends a millisecond after the
+// hundredth in which that happens.
+TEST(ClockTextTest, TheWaitEndsJustAfterTheTextChanges) {
+  const struct {
+    uint8_t hundredths;
+    uint32_t micros;
+  } cases[] = {{0, 501000}, {20, 301000}, {49, 11000}, {50, 1001000}, {51, 991000}, {99, 511000}};
+  for (const auto& c : cases) {
+    const DosTime time{10, 30, 15, c.hundredths};
+    EXPECT_EQ(MicrosToClockChange(time), c.micros) << int{c.hundredths};
+    // Just before the wait ends the text is the one shown; just after, the next one.
+    const auto at = [&](uint32_t micros) {
+      const uint32_t hundredths = c.hundredths + micros / 10000;
+      return ClockText({1991, 4, 15, 1}, {10, 30, static_cast<uint8_t>(15 + hundredths / 100),
+                                          static_cast<uint8_t>(hundredths % 100)});
+    };
+    EXPECT_EQ(at(c.micros - 10000 - 1000), at(0)) << int{c.hundredths};
+    EXPECT_NE(at(c.micros - 1000), at(0)) << int{c.hundredths};
+  }
+}
+
 class OkapiTest : public ::testing::Test {
  protected:
   // Runs the program on the fake machine with the given input; the script must end the run.
@@ -117,6 +138,19 @@ TEST_F(OkapiTest, ClockFollowsTheDosTime) {
     EXPECT_THROW(program.MainMenuLoop(), platform::ScriptExhausted);
     EXPECT_EQ(machine.Text(25, 24, 21), reading.shown);
   }
+}
+
+// Idle at the main menu the loop waits for input until the clock's text changes, and a key ends
+// that wait at once.
+TEST_F(OkapiTest, TheMainMenuWaitsForInputUntilTheClockChanges) {
+  machine.time = {10, 30, 15, 20};
+  const Outcome outcome =
+      RunWith({InputStep::Idle(20), InputStep::Key(27, 1), InputStep::Key(13, 28)});
+  EXPECT_EQ(outcome.exit_code, 0);
+  ASSERT_FALSE(machine.sleeps.empty());
+  for (const uint64_t sleep : machine.sleeps) EXPECT_EQ(sleep, 301000u);
+  EXPECT_GT(machine.clock_micros, 0u);
+  EXPECT_EQ(machine.clock_micros % 301000, 0u);
 }
 
 TEST_F(OkapiTest, EscapeOpensQuitAndDosEndsWithExitCodeZeroOnABlankScreen) {

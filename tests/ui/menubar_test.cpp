@@ -903,6 +903,18 @@ TEST_F(PullDownTest, RightButtonEndsWithEscapeOnceReleased) {
   EXPECT_EQ(Cells(), before);
 }
 
+// Between its passes the pull-down sleeps until input comes, with no deadline, and so does its
+// wait for the right button's release: time passes only while nothing comes.
+TEST_F(PullDownTest, BetweenPassesThePullDownWaitsForInputAlone) {
+  const Outcome out = Pull(0, 0, {InputStep::Idle(kSettle), InputStep::Mouse(10, 30, 2)},
+                           {[&] { Next({InputStep::Mouse(10, 30, 0)}); }});
+  EXPECT_EQ(out.key, kEscapeKey);
+  ASSERT_FALSE(machine.sleeps.empty());
+  for (const uint64_t sleep : machine.sleeps) EXPECT_EQ(sleep, platform::Machine::kWaitForInput);
+  EXPECT_GT(machine.clock_micros, 0u);
+  EXPECT_EQ(machine.clock_micros % platform::Machine::kWaitForInput, 0u);
+}
+
 TEST_F(PullDownTest, DragOntoASeparatorKeepsTheCurrentEntryAndEndsTheDrag) {
   SetMenus({{"Equipment", "Memory", "-", "CPU"}, {"Files", "View"}, {"Quit", "DOS"}}, 3);
   // Released on the separator, or moved on to another entry and released before the next pass.
