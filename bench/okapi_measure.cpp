@@ -1,5 +1,6 @@
 // Whole-program measurements of okapi in a pseudo-terminal: time to the first complete frame,
-// CPU and terminal traffic while the main menu sits idle, the delay from a key to the pull-down
+// CPU, wake-ups and terminal traffic while each screen sits idle (htop alongside as the
+// reference, where it is installed), the delay from a key to the pull-down
 // it opens, how long a 100 KB paste takes to be read, how long SIGTERM takes to end the
 // program while the terminal takes no output, and from the Enter that chooses a report to the
 // report drawn. Prints a table: the figure, what was measured, and the goal.
@@ -120,16 +121,6 @@ std::optional<int> ShownSecondOfDay(const PtyTerminal& t) {
          std::atoi(text.substr(19, 2).c_str());
 }
 
-// CPU time used so far by a process's main thread, in seconds, from /proc/<pid>/schedstat (in
-// nanoseconds; utime and stime in /proc/<pid>/stat count whole clock ticks of 10 ms, too coarse
-// for an idle program).
-std::optional<double> CpuSeconds(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
-  long long nanoseconds = 0;
-  if (!(file >> nanoseconds)) return std::nullopt;
-  return static_cast<double>(nanoseconds) / 1e9;
-}
-
 bool MeasureStart(const std::string& binary) {
   for (const Terminal& terminal : kTerminals) {
     std::vector<double> times;
@@ -149,53 +140,238 @@ bool MeasureStart(const std::string& binary) {
   return true;
 }
 
-bool MeasureIdle(const std::string& binary, int seconds) {
-  PtyTerminal t(Options(binary, TerminalReplies::kDeviceAttributes));
-  if (!t.WaitFor(FirstFrameComplete, kTimeout)) {
-    std::printf("idle: no start-up screen\n");
-    return false;
+// What a process has used so far, summed over all its threads: run time (each thread's
+// /proc/.../schedstat, in nanoseconds; utime and stime count whole clock ticks of 10 ms, too
+// coarse for an idle program), sleeps (voluntary context switches: each one a sleep that a
+// wake-up ended) and preemptions (involuntary switches: a running thread had to let another run,
+// which depends on the machine's load, not on the program).
+struct Usage {
+  double cpu_seconds = 0;
+  long long wakeups = 0;
+  long long preemptions = 0;
+};
+
+std::optional<Usage> UsageOf(pid_t pid) {
+  std::error_code error;
+  Usage usage;
+  bool any = false;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream schedstat(task.path() / "schedstat");
+    long long nanoseconds = 0;
+    if (!(schedstat >> nanoseconds)) continue;
+    std::ifstream status(task.path() / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) usage.wakeups += std::atoll(&line[24]);
+      if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+        usage.preemptions += std::atoll(&line[27]);
+      }
+    }
+    usage.cpu_seconds += static_cast<double>(nanoseconds) / 1e9;
+    any = true;
   }
-  // Let start-up work settle before the idle period starts.
-  t.Drain(1s);
-  const std::optional<double> cpu_before = CpuSeconds(t.Pid());
-  const std::optional<long long> sleeps_before = StatusField(t.Pid(), "voluntary_ctxt_switches");
+  if (!any) return std::nullopt;
+  return usage;
+}
+
+// One idle period of a program: processor time as a share of one core, wake-ups and preemptions
+// per second, terminal bytes per second.
+struct Idle {
+  double seconds = 0;
+  double cpu_percent = 0;
+  double wakeups = 0;
+  double preemptions = 0;
+  double bytes = 0;
+};
+
+// Measures the program in `t` for `seconds` while `watch` reads its terminal until the end (by
+// default it only reads); nothing when the program ended or /proc could not be read.
+std::optional<Idle> IdleOver(PtyTerminal& t, int seconds,
+                             const std::function<void(Clock::time_point)>& watch = {}) {
+  const std::optional<Usage> before = UsageOf(t.Pid());
   const size_t bytes_before = t.RawOutput().size();
   const auto start = Clock::now();
   const auto end = start + std::chrono::seconds(seconds);
+  if (watch) {
+    watch(end);
+  } else {
+    t.Drain(std::chrono::ceil<Millis>(end - Clock::now()));
+  }
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  const std::optional<Usage> after = UsageOf(t.Pid());
+  if (!before || !after || !t.Running()) return std::nullopt;
+  return Idle{elapsed, 100.0 * (after->cpu_seconds - before->cpu_seconds) / elapsed,
+              static_cast<double>(after->wakeups - before->wakeups) / elapsed,
+              static_cast<double>(after->preemptions - before->preemptions) / elapsed,
+              static_cast<double>(t.RawOutput().size() - bytes_before) / elapsed};
+}
+
+void IdleRow(const std::string& what, const Idle& idle, const char* goal) {
+  Row(Format("idle %s (%.0f s)", what.c_str(), idle.seconds),
+      Format("%.3f %% CPU, %.2f wake-ups/s (+%.2f preempted), %.1f B/s", idle.cpu_percent,
+             idle.wakeups, idle.preemptions, idle.bytes),
+      goal);
+}
+
+// Drives the program in `t` from one screen to the next; false, with the screen shown, when a
+// screen did not come.
+bool Reach(PtyTerminal& t, const char* screen, const std::function<void()>& send,
+           const std::function<bool(const PtyTerminal&)>& shown) {
+  send();
+  if (t.WaitFor(shown, kTimeout)) return true;
+  std::printf("idle: %s did not show; screen:\n%s", screen, t.ScreenDump().c_str());
+  return false;
+}
+
+// Opens `menu` with Alt and its letter and highlights `entry` with Up.
+bool OpenAt(PtyTerminal& t, const Menu& menu, char letter, int entry) {
+  if (!Reach(
+          t, menu.title, [&] { t.SendAlt(letter); },
+          [&](const PtyTerminal& p) { return PullDownShown(p, menu); })) {
+    return false;
+  }
+  for (int presses = 0; presses < menu.Count() && !EntryHighlighted(t, menu, entry); ++presses) {
+    t.SendKey(Key::kUp);
+    t.Drain(30ms);
+  }
+  return t.WaitFor([&](const PtyTerminal& p) { return EntryHighlighted(p, menu, entry); },
+                   kTimeout);
+}
+
+bool RowHas(const PtyTerminal& t, int row, std::string_view text) {
+  return t.RowText(row).find(text) != std::string::npos;
+}
+
+bool BackAtTheStartScreen(const PtyTerminal& t) {
+  return StartScreenShown(t) && t.RowText(2).find_first_not_of(' ') == std::string::npos;
+}
+
+// The main menu: idle figures, how far the clock lags the host's time, peak memory.
+std::optional<Idle> MeasureMainMenuIdle(PtyTerminal& t, int seconds) {
   // Each time the clock moves on: how long after the host's time reached the second it shows
   // (rounded from the hundredths, so at the half second before it).
   double worst_lag = 0;
   int ticks = 0;
-  for (std::optional<int> shown = ShownSecondOfDay(t); Clock::now() < end;) {
-    const bool moved = t.WaitFor([&](const PtyTerminal& p) { return ShownSecondOfDay(p) != shown; },
-                                 std::chrono::ceil<Millis>(end - Clock::now()));
-    if (!moved) break;
-    const double now = LocalSecondOfDay();
-    shown = ShownSecondOfDay(t);
-    if (!shown) continue;
-    double lag = now - (*shown - 0.5);
-    if (lag < -43200) lag += 86400;
-    if (lag > 43200) lag -= 86400;
-    if (ticks++ > 0) worst_lag = std::max(worst_lag, lag);  // the first may predate the wait
-  }
-  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  const std::optional<double> cpu_after = CpuSeconds(t.Pid());
-  const std::optional<long long> sleeps_after = StatusField(t.Pid(), "voluntary_ctxt_switches");
+  const std::optional<Idle> idle = IdleOver(t, seconds, [&](Clock::time_point end) {
+    for (std::optional<int> shown = ShownSecondOfDay(t); Clock::now() < end;) {
+      const bool moved =
+          t.WaitFor([&](const PtyTerminal& p) { return ShownSecondOfDay(p) != shown; },
+                    std::chrono::ceil<Millis>(end - Clock::now()));
+      if (!moved) break;
+      const double now = LocalSecondOfDay();
+      shown = ShownSecondOfDay(t);
+      if (!shown) continue;
+      double lag = now - (*shown - 0.5);
+      if (lag < -43200) lag += 86400;
+      if (lag > 43200) lag -= 86400;
+      if (ticks++ > 0) worst_lag = std::max(worst_lag, lag);  // the first may predate the wait
+    }
+  });
   const std::optional<long long> peak_kb = StatusField(t.Pid(), "VmHWM");
-  const size_t bytes = t.RawOutput().size() - bytes_before;
-  if (!cpu_before || !cpu_after || !sleeps_before || !sleeps_after || !peak_kb || !t.Running()) {
+  if (!idle || !peak_kb) {
     std::printf("idle: the program ended or /proc could not be read\n");
+    return std::nullopt;
+  }
+  IdleRow("at the main menu", *idle, "<= 0.03 %, <= 1.5/s");
+  Row("clock on screen behind the host's time, worst",
+      Format("%.3f s (%d changes)", worst_lag, ticks - 1), "<= 0.05 s");
+  Row("terminal bytes per idle second at the main menu", Format("%.1f", idle->bytes), "< 8");
+  Row("peak RSS at the main menu", Format("%lld KB", *peak_kb), "< 8 MB");
+  return idle;
+}
+
+// Idle on every screen of one run, in a folder of its own with a short AUTOEXEC.BAT and a
+// CONFIG.SYS too long for the editor (which brings up a message box): the main menu, a pull-down,
+// a report, the editor, its help, the viewer and the message box. Then htop, where it is
+// installed, in the same pseudo-terminal set-up as the reference.
+bool MeasureIdle(const std::string& binary, int seconds) {
+  std::string folder = "/tmp/okapi-measure-XXXXXX";
+  if (!mkdtemp(folder.data())) return false;
+  {
+    std::ofstream autoexec(folder + "/AUTOEXEC.BAT", std::ios::binary);
+    autoexec << "@ECHO OFF\r\nPATH C:\\DOS\r\n";
+    std::ofstream config(folder + "/CONFIG.SYS", std::ios::binary);
+    for (int line = 0; line < 17000; ++line) config << "REM\r\n";
+  }
+  PtyOptions options = Options("/usr/bin/env", TerminalReplies::kDeviceAttributes);
+  options.argv = {"/usr/bin/env", "-C", folder, binary};
+  bool ok = true;
+  std::optional<Idle> main_menu;
+  {
+    PtyTerminal t(options);
+    if (!t.WaitFor(FirstFrameComplete, kTimeout)) {
+      std::printf("idle: no start-up screen\n");
+      ok = false;
+    }
+    // Let start-up work settle before the idle periods start.
+    if (ok) t.Drain(1s);
+    if (ok) main_menu = MeasureMainMenuIdle(t, seconds);
+    ok = ok && main_menu.has_value();
+    const auto measure = [&](const char* screen) {
+      t.Drain(300ms);
+      const std::optional<Idle> idle = IdleOver(t, seconds);
+      if (!idle) {
+        std::printf("idle: the program ended at %s\n", screen);
+        return false;
+      }
+      IdleRow(screen, *idle, "<= 1.5/s");
+      return true;
+    };
+    ok = ok && OpenAt(t, kEquipmentMenu, 'e', 1) && measure("at a pull-down");
+    ok = ok &&
+         Reach(
+             t, "the Memory report", [&] { t.SendKey(Key::kEnter); },
+             [](const PtyTerminal& p) { return ReportShown(p, kMemoryReport); }) &&
+         measure("at a report");
+    ok = ok && OpenAt(t, kFilesMenu, 'f', 1) &&
+         Reach(
+             t, "the editor", [&] { t.SendKey(Key::kEnter); },
+             [](const PtyTerminal& p) { return p.CellText(2, 2, 9) == "@ECHO OFF"; }) &&
+         measure("in the editor");
+    ok = ok &&
+         Reach(
+             t, "the editor's help", [&] { t.SendKey(Key::kF1); },
+             [](const PtyTerminal& p) { return RowHas(p, 2, "Help"); }) &&
+         measure("in the editor's help");
+    ok = ok && Reach(
+                   t, "the editor without its help", [&] { t.SendKey(Key::kEscape); },
+                   [](const PtyTerminal& p) { return !RowHas(p, 2, "Help"); });
+    ok =
+        ok && Reach(
+                  t, "the start-up screen", [&] { t.SendKey(Key::kEscape); }, BackAtTheStartScreen);
+    ok = ok && OpenAt(t, kFilesMenu, 'f', 3) &&
+         Reach(
+             t, "the viewer", [&] { t.SendKey(Key::kEnter); },
+             [](const PtyTerminal& p) { return RowHas(p, 25, "Press Escape to quit"); }) &&
+         measure("in the viewer");
+    ok =
+        ok && Reach(
+                  t, "the start-up screen", [&] { t.SendKey(Key::kEscape); }, BackAtTheStartScreen);
+    ok = ok && OpenAt(t, kFilesMenu, 'f', 2) &&
+         Reach(
+             t, "a message box", [&] { t.SendKey(Key::kEnter); },
+             [](const PtyTerminal& p) { return RowHas(p, 13, "Hit any key"); }) &&
+         measure("at a message box");
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  if (!ok) return false;
+  if (access("/usr/bin/htop", X_OK) != 0) {
+    Row("idle htop (the reference)", "htop is not installed", "");
+    return true;
+  }
+  PtyOptions htop = Options("/usr/bin/htop", TerminalReplies::kDeviceAttributes);
+  PtyTerminal t(htop);
+  t.Drain(2s);
+  const std::optional<Idle> idle = IdleOver(t, seconds);
+  if (!idle) {
+    std::printf("idle: htop ended\n");
     return false;
   }
-  Row(Format("idle CPU at the main menu (%.0f s)", elapsed),
-      Format("%.3f %% of one core", 100.0 * (*cpu_after - *cpu_before) / elapsed), "<= 0.1 %");
-  Row("wake-ups per idle second",
-      Format("%.1f", static_cast<double>(*sleeps_after - *sleeps_before) / elapsed), "<= 10");
-  Row("clock on screen behind the host's time, worst",
-      Format("%.3f s (%d changes)", worst_lag, ticks - 1), "<= 0.1 s");
-  Row("terminal bytes per idle second",
-      Format("%.1f (%zu in %.0f s)", static_cast<double>(bytes) / elapsed, bytes, elapsed), "< 8");
-  Row("peak RSS at the main menu", Format("%lld KB", *peak_kb), "< 8 MB");
+  IdleRow("htop, the reference", *idle, "");
+  Row("idle CPU at the main menu against htop's",
+      Format("%.2f", main_menu->cpu_percent / idle->cpu_percent), "<= 0.33");
   return true;
 }
 
@@ -395,10 +571,17 @@ bool MeasureEditor(const std::string& binary) {
   }
   constexpr int kKeys = 40;
   size_t typed_bytes = 0;
+  std::vector<double> echo;
   for (int k = 0; ok && k < kKeys; ++k) {
     const size_t before = t.RawOutput().size();
-    t.SendText("x");
-    ok = t.WaitForText(2, 2, "REM line 1" + std::string(static_cast<size_t>(k + 1), 'x'), kTimeout);
+    const std::string line = "REM line 1" + std::string(static_cast<size_t>(k + 1), 'x');
+    const std::optional<double> shown = TimeTo(
+        t, [&] { t.SendText("x"); },
+        [&](const PtyTerminal& p) {
+          return p.CellText(2, 2, static_cast<int>(line.size())) == line;
+        });
+    ok = shown.has_value();
+    if (ok) echo.push_back(*shown);
     t.Drain(5ms);
     typed_bytes += t.RawOutput().size() - before;
   }
@@ -420,6 +603,7 @@ bool MeasureEditor(const std::string& binary) {
     std::printf("editor: it did not answer; screen:\n%s", t.ScreenDump().c_str());
     return false;
   }
+  Row("typed character in the editor to its echo", MedianMax(SpreadOf(echo), kKeys), "< 1 ms");
   Row("terminal bytes per typed character in the editor",
       Format("%.1f (%d keys)", static_cast<double>(typed_bytes) / kKeys, kKeys), "< 32");
   Row("terminal bytes per one-line scroll in the editor",
