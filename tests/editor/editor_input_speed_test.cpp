@@ -8,6 +8,7 @@
 #include "editor/text_edit.h"
 #include "editor_fixture.h"
 #include "support/paced_machine.h"
+#include "ui/keyboard.h"
 
 namespace okapi::editor {
 namespace {
@@ -34,7 +35,9 @@ void PrintTo(const Outcome& o, std::ostream* os) {
   for (const auto& row : o.paste) *os << " <" << row << ">";
 }
 
-Outcome RunEditor(const std::vector<std::string>& reads, int gap) {
+// `waits`: after a pass that returns no key while no mouse button holds a grab, the loop waits for
+// input as the start-up file editing does.
+Outcome RunEditor(const std::vector<std::string>& reads, int gap, bool waits = false) {
   PacedMachine machine;
   probes::DisplayAdapter adapter{machine};
   ui::Mouse mouse{machine};
@@ -57,6 +60,7 @@ Outcome RunEditor(const std::vector<std::string>& reads, int gap) {
   machine.Deliver(reads, gap);
   for (int pass = 0; pass < 4000 && !(machine.Delivered() && pass > 3000); ++pass) {
     editor.EditorEntry(lines, key, action, p);
+    if (waits && key.empty() && !editor.State().grab.DragActive) ui::WaitForInput(machine);
   }
   const auto& s = editor.State();
   Outcome o;
@@ -84,8 +88,10 @@ class EditorInputSpeed : public testing::TestWithParam<SpeedCase> {};
 TEST_P(EditorInputSpeed, TheOutcomeDoesNotDependOnHowTheBytesCame) {
   const SpeedCase& c = GetParam();
   const Outcome slow = RunEditor(c.events, 300);
+  EXPECT_EQ(RunEditor(c.events, 300, true), slow) << "one by one, waiting between passes";
   for (const auto& [how, reads] : Deliveries(c.events)) {
     EXPECT_EQ(RunEditor(reads, 2), slow) << how;
+    EXPECT_EQ(RunEditor(reads, 2, true), slow) << how << ", waiting between passes";
   }
 }
 

@@ -38,16 +38,7 @@ class PacedMachine : public platform::FakeMachine {
   bool Delivered() const { return reads_.empty(); }
 
   void ServiceInterrupts() override {
-    ++now_ms_;
-    std::vector<platform::host::InputEvent> events;
-    if (!reads_.empty() && wait_-- <= 0) {
-      decoder_.Feed(reads_.front(), now_ms_, events);
-      reads_.pop_front();
-      wait_ = gap_ - 1;
-    } else {
-      decoder_.Flush(now_ms_, events);
-    }
-    for (const auto& event : events) pacer_.Add(event);
+    TakeTerminal();
     pacer_.Apply();
     FakeMachine::ServiceInterrupts();
   }
@@ -59,7 +50,30 @@ class PacedMachine : public platform::FakeMachine {
     if (linear == platform::Linear(bda::kSegment, bda::kKeyboardFlags)) pacer_.OnFlagsRead();
   }
 
+ protected:
+  // As on the host, a wait only takes in what the terminal sent: the program's next poll passes
+  // it on, at the point of its loop where a program polling all the while would have seen it.
+  bool ServiceForWait() override {
+    TakeTerminal();
+    FakeMachine::ServiceInterrupts();
+    return pacer_.Pending() || keyboard.Count() > 0;
+  }
+
  private:
+  // One millisecond passes; the read due now goes through the decoder into the pacer's queue.
+  void TakeTerminal() {
+    ++now_ms_;
+    std::vector<platform::host::InputEvent> events;
+    if (!reads_.empty() && wait_-- <= 0) {
+      decoder_.Feed(reads_.front(), now_ms_, events);
+      reads_.pop_front();
+      wait_ = gap_ - 1;
+    } else {
+      decoder_.Flush(now_ms_, events);
+    }
+    for (const auto& event : events) pacer_.Add(event);
+  }
+
   platform::host::InputDecoder decoder_;
   platform::host::InputPacer pacer_{keyboard, mouse};
   std::deque<std::string> reads_;

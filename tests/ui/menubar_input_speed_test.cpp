@@ -24,8 +24,9 @@ struct Choice {
 };
 
 // Runs the main loop's polling (read a key, ask the menu bar) until a menu is wanted; with
-// `pull` then runs that menu's pull-down until it ends.
-Choice RunMenus(const std::vector<std::string>& reads, int gap, bool pull) {
+// `pull` then runs that menu's pull-down until it ends. `waits`: after a pass that wants no
+// menu, the loop waits for input as the main loop does.
+Choice RunMenus(const std::vector<std::string>& reads, int gap, bool pull, bool waits) {
   PacedMachine machine;
   probes::DisplayAdapter adapter{machine};
   Mouse mouse{machine};
@@ -50,7 +51,10 @@ Choice RunMenus(const std::vector<std::string>& reads, int gap, bool pull) {
     KeyString key = InKey(machine);
     Choice choice;
     choice.menu = bar.MenuPoll(key, text, flags);
-    if (choice.menu < 0) continue;
+    if (choice.menu < 0) {
+      if (waits) WaitForInput(machine, 1000000);
+      continue;
+    }
     if (!pull) return choice;
     choice.item = 1;
     bar.MenuPull(text, flags, choice.menu, choice.item, key);
@@ -60,20 +64,28 @@ Choice RunMenus(const std::vector<std::string>& reads, int gap, bool pull) {
   return {};
 }
 
-int16_t MenuWanted(const std::vector<std::string>& reads, int gap) {
-  return RunMenus(reads, gap, false).menu;
+int16_t MenuWanted(const std::vector<std::string>& reads, int gap, bool waits) {
+  return RunMenus(reads, gap, false, waits).menu;
 }
 
 TEST(MenuInputSpeed, F10RightEnterOpensTheSecondMenuHoweverTheBytesCome) {
   const std::vector<std::string> events = {"\x1b[21~", "\x1b[C", "\r"};
-  ASSERT_EQ(MenuWanted(events, 300), 1);
-  for (const auto& [how, reads] : Deliveries(events)) EXPECT_EQ(MenuWanted(reads, 2), 1) << how;
+  for (const bool waits : {false, true}) {
+    ASSERT_EQ(MenuWanted(events, 300, waits), 1) << "waits " << waits;
+    for (const auto& [how, reads] : Deliveries(events)) {
+      EXPECT_EQ(MenuWanted(reads, 2, waits), 1) << how << ", waits " << waits;
+    }
+  }
 }
 
 TEST(MenuInputSpeed, AClickOnATitleInOneReadOpensIt) {
   const std::vector<std::string> events = {"\x1b[<0;36;1M", "\x1b[<0;36;1m"};
-  ASSERT_EQ(MenuWanted(events, 300), 1);
-  for (const auto& [how, reads] : Deliveries(events)) EXPECT_EQ(MenuWanted(reads, 2), 1) << how;
+  for (const bool waits : {false, true}) {
+    ASSERT_EQ(MenuWanted(events, 300, waits), 1) << "waits " << waits;
+    for (const auto& [how, reads] : Deliveries(events)) {
+      EXPECT_EQ(MenuWanted(reads, 2, waits), 1) << how << ", waits " << waits;
+    }
+  }
 }
 
 // Pressed on the Files title, dragged down to its second entry and released there: the entry is
@@ -81,9 +93,11 @@ TEST(MenuInputSpeed, AClickOnATitleInOneReadOpensIt) {
 TEST(MenuInputSpeed, APressDragAndReleaseInOneReadChoosesTheEntry) {
   const std::vector<std::string> events = {"\x1b[<0;37;1M", "\x1b[<32;37;4M", "\x1b[<0;37;4m"};
   const Choice expected{1, 2, true};
-  ASSERT_EQ(RunMenus(events, 300, true), expected);
-  for (const auto& [how, reads] : Deliveries(events)) {
-    EXPECT_EQ(RunMenus(reads, 2, true), expected) << how;
+  for (const bool waits : {false, true}) {
+    ASSERT_EQ(RunMenus(events, 300, true, waits), expected) << "waits " << waits;
+    for (const auto& [how, reads] : Deliveries(events)) {
+      EXPECT_EQ(RunMenus(reads, 2, true, waits), expected) << how << ", waits " << waits;
+    }
   }
 }
 
