@@ -111,9 +111,10 @@ class Machine {
   // INT 15h AH=86h, the BIOS wait: `micros` microseconds (CX:DX) pass while the interrupts run.
   // On this machine input ends the wait at once, so a loop with nothing to do until its next
   // deadline or the user's next key or mouse move waits here instead of polling: the wait ends
-  // when input reaches the program (a key, the keyboard flags, the mouse) or waits for it, and,
-  // for a program that has read the tick count since its last wait, when the count moves on, so
-  // that a loop counting ticks keeps its pace.
+  // when input waits for the program (a key, the keyboard flags, the mouse; the program's next
+  // poll takes it, just where a loop polling all the while would have), and, for a program that
+  // has read the tick count since its last wait, when the count moves on, so that a loop
+  // counting ticks keeps its pace.
   void BiosWait(uint32_t micros);
   // The longest wait: about 71 minutes, for a loop that waits for input alone.
   static constexpr uint32_t kWaitForInput = UINT32_MAX;
@@ -139,8 +140,9 @@ class Machine {
 
   // The parts of BiosWait, each machine in its own time. A monotonic clock in microseconds.
   virtual uint64_t WaitClockMicros() = 0;
-  // Runs the interrupts once for the wait; true when input reached the program or is still
-  // waiting to reach it (in the BIOS keyboard buffer, or queued in the machine).
+  // Runs the interrupts once for the wait, taking input in but leaving it to the program's next
+  // poll to pass on; true when input waits for the program (in the BIOS keyboard buffer, or
+  // queued in the machine).
   virtual bool ServiceForWait() = 0;
   // Microseconds until the tick count moves on by itself; UINT64_MAX when it never does.
   virtual uint64_t MicrosUntilTick() = 0;

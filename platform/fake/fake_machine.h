@@ -109,11 +109,10 @@ class FakeMachine : public Machine {
 
  private:
   uint32_t CellLinear(int row, int column, int page);
-
-  FakeDos dos_{*this};
   // The script's next step brings input for the program.
   bool InputComes();
 
+  FakeDos dos_{*this};
   std::deque<InputStep> script_;
   uint64_t idle_services_ = 0;
 };
