@@ -290,7 +290,7 @@ TEST_F(FileToolsTest, AFileThatCannotBeReadWholeIsShownButNeverWrittenOver) {
 // and saving says why instead of writing a part of it back.
 TEST_F(FileToolsTest, AFileTooLongForTheEditorIsNeverCutShort) {
   std::string huge;
-  for (int i = 0; i < 17000; ++i) huge += "REM\r\n";
+  for (int i = 0; i < 33000; ++i) huge += "REM\r\n";
   Put("C:\\CONFIG.SYS", huge);
   const StartupText text = LoadStartupText(fake.dos(), "C:\\CONFIG.SYS");
   EXPECT_EQ(text.error, kOutOfMemory);
@@ -299,6 +299,28 @@ TEST_F(FileToolsTest, AFileTooLongForTheEditorIsNeverCutShort) {
   EXPECT_EQ(fake.messages, std::vector<std::string>{std::string(kOutOfMemory)});
   EXPECT_EQ(Text("C:\\CONFIG.SYS"), huge);
   EXPECT_FALSE(Text("C:\\CONFIG.BAK"));
+}
+
+// Whatever the editor saves, the loader reads back: a file of more lines than fit double-spaced
+// comes in with its lines side by side, round-trips byte for byte, and a text grown to the full
+// array saves a file that opens again.
+TEST_F(FileToolsTest, TheLargestTextTheEditorSavesOpensAgain) {
+  for (const int lines : {16383, 16390, 20000}) {
+    std::string file;
+    for (int i = 0; i < lines; ++i) file += (i % 7 == 3 ? "" : "L" + std::to_string(i)) + "\r\n";
+    Put("C:\\CONFIG.SYS", file);
+    StartupText text = LoadStartupText(fake.dos(), "C:\\CONFIG.SYS");
+    ASSERT_EQ(text.error, "") << lines;
+    int last = static_cast<int>(text.lines.size()) - 1;
+    while (last > 0 && text.lines[static_cast<size_t>(last)].empty()) --last;
+    EXPECT_EQ(SavedText(text.lines, SaveEnd(text, last)), file) << lines;
+    // Every element made a line of its own, as typing on each separator would.
+    for (std::string& line : text.lines) line = "X";
+    const int top = static_cast<int>(text.lines.size()) - 1;
+    Put("C:\\CONFIG.SYS", SavedText(text.lines, top));
+    const StartupText again = LoadStartupText(fake.dos(), "C:\\CONFIG.SYS");
+    EXPECT_EQ(again.error, "") << lines;
+  }
 }
 
 TEST_F(FileToolsTest, TheEnvironmentListingIsShownAndRemovedAfterwards) {
