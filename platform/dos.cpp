@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/bios_data_area.h"
-#include "platform/host/time_limit.h"
 
 namespace okapi::platform {
 
@@ -107,9 +106,9 @@ DosFreeSpaceRegs Dos::GetFreeSpace(uint8_t dl_drive) {
     Critical(*failure);
     return regs;
   }
-  const auto answer = host::CallWithTimeLimit(kSpaceTimeLimit, SpaceOf(*drive));
-  if (!answer || !*answer || (*answer)->cluster_bytes == 0) return regs;
-  const Figures f = FiguresFor(**answer, 0xFFFF, kMaxSectorsPerCluster16);
+  const auto answer = SpaceOf(*drive);
+  if (!answer || answer->cluster_bytes == 0) return regs;
+  const Figures f = FiguresFor(*answer, 0xFFFF, kMaxSectorsPerCluster16);
   regs.ax_sectors_per_cluster = static_cast<uint16_t>(f.sectors_per_cluster);
   regs.bx_free_clusters = static_cast<uint16_t>(f.free_clusters);
   regs.cx_bytes_per_sector = static_cast<uint16_t>(f.bytes_per_sector);
@@ -132,9 +131,9 @@ DosExtFreeSpaceRegs Dos::GetExtFreeSpace(std::string_view root) {
     regs.ax = dos::kFailedCriticalError;
     return regs;
   }
-  const auto answer = host::CallWithTimeLimit(kSpaceTimeLimit, SpaceOf(*drive));
-  if (!answer || !*answer || (*answer)->cluster_bytes == 0) return regs;
-  const Figures f = FiguresFor(**answer, 0xFFFFFFFF, 0xFFFFFFFF);
+  const auto answer = SpaceOf(*drive);
+  if (!answer || answer->cluster_bytes == 0) return regs;
+  const Figures f = FiguresFor(*answer, 0xFFFFFFFF, 0xFFFFFFFF);
   return {.sectors_per_cluster = static_cast<uint32_t>(f.sectors_per_cluster),
           .bytes_per_sector = static_cast<uint32_t>(f.bytes_per_sector),
           .free_clusters = static_cast<uint32_t>(f.free_clusters),

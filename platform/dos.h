@@ -319,9 +319,10 @@ class Dos {
   // The drive number a request names (1 = A), or nothing for a drive that does not exist.
   virtual std::optional<uint8_t> ResolveDrive(uint8_t drive) = 0;
   virtual DriveKind KindOf(uint8_t drive) = 0;
-  // The drive's space, read within kSpaceTimeLimit; a critical error comes first when the
-  // drive cannot be reached at all.
-  virtual DiskSpaceSource SpaceOf(uint8_t drive) = 0;
+  // The drive's space, or nothing when it cannot tell or does not answer within kSpaceTimeLimit
+  // (the read is then abandoned, never waited for); a critical error comes first when the drive
+  // cannot be reached at all.
+  virtual std::optional<DiskSpace> SpaceOf(uint8_t drive) = 0;
   virtual std::optional<CriticalError> DriveFailure(uint8_t drive) = 0;
   // The matches of find first in directory order, or the error code.
   virtual std::variant<std::vector<FoundFile>, uint16_t> Find(std::string_view pattern) = 0;

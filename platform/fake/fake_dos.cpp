@@ -36,10 +36,11 @@ std::optional<uint8_t> FakeDos::ResolveDrive(uint8_t drive) {
   return number;
 }
 
-DiskSpaceSource FakeDos::SpaceOf(uint8_t drive) {
+std::optional<DiskSpace> FakeDos::SpaceOf(uint8_t drive) {
   const FakeDrive& fake = drives[drive];
-  if (fake.space_source) return fake.space_source;
-  return [space = fake.space] { return std::optional(space); };
+  if (fake.space_too_late) return std::nullopt;
+  if (fake.space_source) return fake.space_source();
+  return fake.space;
 }
 
 std::optional<CriticalError> FakeDos::DriveFailure(uint8_t drive) {

@@ -26,7 +26,8 @@ struct FakeFile {
 struct FakeDrive {
   DriveKind kind{};
   DiskSpace space{.cluster_bytes = 4096, .free_clusters = 10000, .total_clusters = 20000};
-  DiskSpaceSource space_source{};  // answers instead of `space` when set (a slow file system)
+  DiskSpaceSource space_source{};  // answers instead of `space` when set
+  bool space_too_late = false;     // the free-space read does not answer within the time limit
   bool not_ready = false;          // every request raises "drive not ready"
 };
 
@@ -76,7 +77,7 @@ class FakeDos : public Dos {
  protected:
   std::optional<uint8_t> ResolveDrive(uint8_t drive) override;
   DriveKind KindOf(uint8_t drive) override { return drives[drive].kind; }
-  DiskSpaceSource SpaceOf(uint8_t drive) override;
+  std::optional<DiskSpace> SpaceOf(uint8_t drive) override;
   std::optional<CriticalError> DriveFailure(uint8_t drive) override;
   std::variant<std::vector<FoundFile>, uint16_t> Find(std::string_view pattern) override;
   DosRegs CreatePrivate(std::string_view name) override;

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,6 +76,16 @@ std::string WorkName(const std::string& target) {
   return work;
 }
 
+// The space of the folder's file system: a plain system call, safe in a child after fork.
+bool ReadFolderSpace(int folder, DiskSpace* space) {
+  struct statfs st {};
+  if (fstatfs(folder, &st) != 0) return false;
+  *space = {.cluster_bytes = static_cast<uint64_t>(st.f_frsize != 0 ? st.f_frsize : st.f_bsize),
+            .free_clusters = static_cast<uint64_t>(st.f_bavail),
+            .total_clusters = static_cast<uint64_t>(st.f_blocks)};
+  return true;
+}
+
 // The permissions a new file gets under the process's umask.
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
@@ -129,15 +139,22 @@ DriveKind HostDos::KindOf(uint8_t) {
   return {.remote = facts.drive_c_remote, .removable = facts.drive_c_removable};
 }
 
-DiskSpaceSource HostDos::SpaceOf(uint8_t) {
-  if (setup_.space) return setup_.space;
-  return [folder = setup_.folder]() -> std::optional<DiskSpace> {
-    struct statvfs st {};
-    if (statvfs(folder.c_str(), &st) != 0) return std::nullopt;
-    return DiskSpace{.cluster_bytes = st.f_frsize != 0 ? st.f_frsize : st.f_bsize,
-                     .free_clusters = st.f_bavail,
-                     .total_clusters = st.f_blocks};
+std::optional<DiskSpace> HostDos::SpaceOf(uint8_t) {
+  struct Job {
+    SpaceReader reader;
+    int folder;
   };
+  const Job job{setup_.space != nullptr ? setup_.space : ReadFolderSpace, root_.get()};
+  const ChildWork work = [](const void* input, void* output) {
+    const auto* job = static_cast<const Job*>(input);
+    return job->reader(job->folder, static_cast<DiskSpace*>(output));
+  };
+  DiskSpace space{};
+  if (job.folder < 0 ||
+      !space_reader_.Read(kSpaceTimeLimit, work, &job, job.folder, &space, sizeof space)) {
+    return std::nullopt;
+  }
+  return space;
 }
 
 DosDirectoryRegs HostDos::GetCurrentDirectory(uint8_t dl_drive) {

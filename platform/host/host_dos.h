@@ -4,9 +4,9 @@
 // operation is relative to an open handle of the folder (so folders deeper than a host path can
 // name work), and where the program writes no link is followed: new files are created new, files
 // are put in place by rename, and the entry of a name is replaced, never what it points to. Free
-// space comes from statvfs within a time limit, so a dead network mount answers "invalid drive"
-// instead of freezing the program. Host I/O errors that DOS would report through INT 24h (EIO, a
-// read-only file system, no medium) go through it.
+// space comes from statfs in a child process abandoned at a time limit, so a dead network mount
+// answers "invalid drive" instead of freezing the program or its exit. Host I/O errors that DOS
+// would report through INT 24h (EIO, a read-only file system, no medium) go through it.
 #pragma once
 
 #include <ctime>
@@ -17,13 +17,19 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/host/blocking_read.h"
 
 namespace okapi::platform::host {
+
+// Reads the space of the file system that holds a folder (given by its descriptor).
+using SpaceReader = bool (*)(int folder, DiskSpace* space);
 
 struct HostDosSetup {
   std::string folder;               // drive C:
   std::optional<DriveKind> kind{};  // empty: what the machine's facts tell of drive C:
-  DiskSpaceSource space{};          // empty: statvfs of the folder
+  // Empty: statfs of the folder. Runs in a child process with the folder's descriptor, so it may
+  // call only async-signal-safe functions.
+  SpaceReader space = nullptr;
   // Empty: the process's own environment, read at each request.
   std::optional<std::vector<std::string>> environment{};
 };
@@ -56,7 +62,7 @@ class HostDos : public Dos {
  protected:
   std::optional<uint8_t> ResolveDrive(uint8_t drive) override;
   DriveKind KindOf(uint8_t) override;
-  DiskSpaceSource SpaceOf(uint8_t drive) override;
+  std::optional<DiskSpace> SpaceOf(uint8_t drive) override;
   std::optional<CriticalError> DriveFailure(uint8_t) override { return std::nullopt; }
   std::variant<std::vector<FoundFile>, uint16_t> Find(std::string_view pattern) override;
   DosRegs CreatePrivate(std::string_view name) override;
@@ -103,6 +109,7 @@ class HostDos : public Dos {
 
   HostDosSetup setup_;
   Descriptor root_;  // drive C:'s folder
+  BlockingReader space_reader_;
   std::map<uint16_t, OpenFile> handles_;
   unsigned temporary_count_ = 0;
 };

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -55,9 +54,8 @@ class FakeSide {
     if (it == machine.dos().files.end()) return std::nullopt;
     return std::string(it->second.contents.begin(), it->second.contents.end());
   }
-  void SetSpace(DiskSpaceSource source) {
-    machine.dos().drives[dos::kDriveC + 1].space_source = std::move(source);
-  }
+  void SetSpace(DiskSpace space) { machine.dos().drives[dos::kDriveC + 1].space = space; }
+  void SetSpaceNeverAnswers() { machine.dos().drives[dos::kDriveC + 1].space_too_late = true; }
 
   FakeMachine machine;
 };
@@ -71,7 +69,7 @@ class HostSide {
     folder_ = mkdtemp(pattern.data());
     drive_ = folder_ / "C";
     std::filesystem::create_directory(drive_);
-    SetSpace({});
+    Start(nullptr);
   }
   ~HostSide() {
     dos_.reset();
@@ -92,11 +90,27 @@ class HostSide {
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  void SetSpace(DiskSpaceSource source) {
-    dos_ = std::make_unique<HostDos>(machine, HostDosSetup{.folder = drive_.string(),
-                                                           .space = std::move(source),
-                                                           .environment = kEnvironment});
+  // The reader runs in a child process: it reads the figures from static storage, set before.
+  void SetSpace(DiskSpace space) {
+    given_space = space;
+    Start([](int, DiskSpace* out) {
+      *out = given_space;
+      return true;
+    });
   }
+  // A file system whose statfs never comes back, as on a dead network mount.
+  void SetSpaceNeverAnswers() {
+    Start([](int, DiskSpace*) {
+      for (;;) pause();
+      return false;
+    });
+  }
+  void Start(host::SpaceReader reader) {
+    dos_ = std::make_unique<HostDos>(
+        machine,
+        HostDosSetup{.folder = drive_.string(), .space = reader, .environment = kEnvironment});
+  }
+  static inline DiskSpace given_space{};
   const std::filesystem::path& outside() const { return folder_; }
 
   FakeMachine machine;
@@ -324,7 +338,7 @@ TYPED_TEST(DosContractTest, FreeSpaceFiguresFitTheirFields) {
        {false, 0, 8, 512, 250'000'000, 500'000'000}},
   };
   for (const Case& c : cases) {
-    this->side.SetSpace([space = c.space] { return std::optional(space); });
+    this->side.SetSpace(c.space);
     const DosFreeSpaceRegs classic = this->side.dos().GetFreeSpace(dos::kCurrentDrive);
     EXPECT_EQ(classic.ax_sectors_per_cluster, c.classic.ax_sectors_per_cluster);
     EXPECT_EQ(classic.bx_free_clusters, c.classic.bx_free_clusters);
@@ -339,17 +353,12 @@ TYPED_TEST(DosContractTest, FreeSpaceFiguresFitTheirFields) {
 }
 
 TYPED_TEST(DosContractTest, ASlowFreeSpaceAnswerCountsAsAnInvalidDrive) {
-  auto release = std::make_shared<std::promise<void>>();
-  auto released = release->get_future().share();
-  this->side.SetSpace([released] {
-    released.wait();
-    return std::optional(DiskSpace{4096, 1, 2});
-  });
-  // The answer comes only once released below, so the calls can only return by their time limit.
+  this->side.SetSpaceNeverAnswers();
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(this->side.dos().GetFreeSpace(dos::kCurrentDrive).ax_sectors_per_cluster,
             dos::kInvalidDriveSpace);
   EXPECT_EQ(this->side.dos().GetExtFreeSpace("C:\\").ax, dos::kInvalidDrive);
-  release->set_value();  // lets the abandoned reads end
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * Dos::kSpaceTimeLimit + 500ms);
 }
 
 TYPED_TEST(DosContractTest, TextFilesWriteAndReadLines) {
