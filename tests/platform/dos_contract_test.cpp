@@ -686,6 +686,65 @@ TEST(HostDosTest, HostileEntriesAtTheNamesItWritesAreNeverWrittenThrough) {
   EXPECT_EQ(side.FileText("../TARGET.TXT"), "target\r\n");
 }
 
+// Hostile entries at the start-up file's own name and at the listing's: a hard link is saved by
+// rename (its other name keeps the old text), anything else that is not a plain file is neither
+// read as one nor written; the command processor never writes its listing through any of them.
+TEST(HostDosTest, HostileEntriesAtTheFileAndTheListingAreNeverWrittenThrough) {
+  enum Kind { kSymlink, kDangling, kHardLink, kFolder, kFifo };
+  const char* kinds[] = {"symlink", "dangling symlink", "hard link", "directory", "FIFO"};
+  for (int kind = kSymlink; kind <= kFifo; ++kind) {
+    for (const std::string name : {"AUTOEXEC.BAT", "COMSPEC.DOC"}) {
+      const std::string what = name + " as a " + kinds[kind];
+      HostSide side;
+      const auto at = side.outside() / "C" / name;
+      std::ofstream(side.outside() / "TARGET.TXT") << "target\r\n";
+      switch (kind) {
+        case kSymlink:
+          std::filesystem::create_symlink(side.outside() / "TARGET.TXT", at);
+          break;
+        case kDangling:
+          std::filesystem::create_symlink(side.outside() / "NOWHERE.TXT", at);
+          break;
+        case kHardLink:
+          std::filesystem::create_hard_link(side.outside() / "TARGET.TXT", at);
+          break;
+        case kFolder:
+          std::filesystem::create_directory(at);
+          break;
+        case kFifo:
+          mkfifo(at.c_str(), 0644);
+          break;
+      }
+      Dos& dos = side.dos();
+      if (name == "COMSPEC.DOC") {
+        EXPECT_EQ(dos.Exec("C:\\COMMAND.COM", "/C SET >COMSPEC.DOC").console,
+                  std::string(dos::kFileCreationError) + "\r\n")
+            << what;
+      } else {
+        const TextFileResult read = dos.TextOpenRead(name);
+        const bool plain = kind == kSymlink || kind == kHardLink;
+        EXPECT_EQ(read.error.empty(), plain) << what;
+        const TextFileResult work =
+            dos.TextOpenWorkFile(name, plain ? std::optional(read.handle) : std::nullopt, false);
+        if (kind == kHardLink) {
+          ASSERT_EQ(work.error, "") << what;
+          EXPECT_EQ(dos.TextWrite(work.handle, "new\r\n"), "");
+          EXPECT_EQ(dos.TextReplace(work.name, name, false), "") << what;
+          dos.TextClose(work.handle);
+          EXPECT_EQ(side.FileText(name), "new\r\n") << what;
+        } else if (kind != kDangling) {
+          EXPECT_EQ(work.error, dos::kTextPermissionDenied) << what;
+        } else if (work.error.empty()) {  // a dangling link is no file: it may be replaced
+          dos.TextClose(work.handle);
+        }
+        if (plain) dos.TextClose(read.handle);
+      }
+      EXPECT_EQ(side.FileText("../TARGET.TXT"), "target\r\n") << what;
+      EXPECT_FALSE(std::filesystem::exists(side.outside() / "NOWHERE.TXT")) << what;
+    }
+  }
+}
+
 // A folder deeper than a host path can name: its files are read and written all the same.
 TEST(HostDosTest, AFolderDeeperThanAPathCanNameWorks) {
   HostSide side;
