@@ -197,9 +197,10 @@ void StartOfText(Editor& ed) {
   ed.s.RedrawAll = true;
 }
 
+// Goes to the end of the text whenever there is text, also after paging has gone past it.
 void EndOfText(Editor& ed) {
   auto& p = ed.p;
-  if (ed.s.ArrayTop - p.Rows < p.TopLine || p.LastLine == 0) return;
+  if (p.LastLine == 0) return;
   p.CurLine = p.LastLine;
   const int below_top = p.CurLine - p.TopLine;
   if (below_top <= 0 || below_top >= p.Rows) {

@@ -126,6 +126,11 @@ void DeleteKey(Editor& ed) {
   ed.s.LineDirty = true;
 }
 
+bool EnterMeetsFullText(const Editor& ed) {
+  return ed.p.CurLine >= ed.s.ArrayTop ||
+         (ed.s.InsertMode == kInsert && ed.p.LastLine >= ed.s.ArrayTop);
+}
+
 void Enter(Editor& ed, bool pasted) {
   auto& p = ed.p;
   if (p.CurLine < 1 || p.CurLine >= ed.s.ArrayTop) return;

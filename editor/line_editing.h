@@ -15,6 +15,9 @@ void DeleteKey(Editor& ed);  // Del: delete at the cursor, joining the next line
 // Enter: split the line (insert mode) and go to the next line, indented like this one. A pasted
 // Enter adds no indentation: the pasted lines bring their own.
 void Enter(Editor& ed, bool pasted);
+// Enter finds no line to go to: the text is full in insert mode, or the cursor is on the array's
+// last line.
+bool EnterMeetsFullText(const Editor& ed);
 void Tab(Editor& ed);
 void ShiftTab(Editor& ed);          // back to the previous tab stop
 void DeleteCursorLine(Editor& ed);  // Ctrl-Y

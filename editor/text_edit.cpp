@@ -152,6 +152,7 @@ void TextEdit::KeyLoopPass(Editor& ed, KeyString& key, int16_t& action) {
     if (machine_.strings.FreeStringSpace() < kLowMemoryThreshold) {
       console_.Beep();
       p.ErrorCode = 1;
+      if (pasted) machine_.keyboard.DropPaste();  // one signal, not one for each key left
     }
   } else if (key.size() == 2) {
     TwoByteKey(ed, static_cast<uint8_t>(key[1]), key);
@@ -187,6 +188,16 @@ void TextEdit::BlockKeysFor(Editor& ed, KeyString& key) {
 
 void TextEdit::OneByteKey(Editor& ed, uint8_t c, bool pasted) {
   auto& s = ed.s;
+  // A paste goes on only while the text has room for its lines: once it is full the rest of the
+  // paste is dropped at once with one beep, so no pasted line is cut or glued onto another.
+  const bool full =
+      c == kEnter ? EnterMeetsFullText(ed) : s.InsertMode == kInsert && ed.p.LastLine >= s.ArrayTop;
+  if (pasted && full) {
+    console_.Beep();
+    ed.p.ErrorCode = 1;
+    machine_.keyboard.DropPaste();
+    return;
+  }
   if (c >= s.LowestCharCode) {
     TypeCharacter(ed, c);
     s.LowestCharCode = kTypedCharFloor;
@@ -197,6 +208,10 @@ void TextEdit::OneByteKey(Editor& ed, uint8_t c, bool pasted) {
       Backspace(ed);
       break;
     case kEnter:
+      if (full) {  // at a full text Enter beeps
+        console_.Beep();
+        ed.p.ErrorCode = 1;
+      }
       Enter(ed, pasted);
       break;
     case kTab:
@@ -206,6 +221,10 @@ void TextEdit::OneByteKey(Editor& ed, uint8_t c, bool pasted) {
       DeleteCursorLine(ed);
       break;
     case kCtrlN:
+      if (ed.p.LastLine == s.ArrayTop && ed.p.CurLine <= ed.p.LastLine) {
+        console_.Beep();
+        ed.p.ErrorCode = 1;
+      }
       InsertEmptyLine(ed);
       break;
     case kCtrlP:

@@ -142,6 +142,15 @@ int16_t FileRoutines::FileExists(const std::string& name) {
   return found && !found->carry ? -1 : 0;
 }
 
+bool FileRoutines::EntryExists(const std::string& name) {
+  probes::DosGuardScope scope(guard_, true);
+  machine_.dos().SetDta(kPrivateDta);
+  if (!PutPrivateName(name)) return false;
+  const auto found = scope.GuardedDosCall(
+      [&] { return machine_.dos().FindFirst(NameArea(), kFileAttributes | dos::kDirectory); });
+  return found && !found->carry;
+}
+
 std::string_view RuntimeMessage(uint16_t code) {
   switch (code) {
     case dos::kFileNotFound:

@@ -50,6 +50,8 @@ class FileRoutines {
   // -1 when a directory search finds the file (not a directory or volume label), else 0. The
   // zero-terminated name stays in NameArea.
   int16_t FileExists(const std::string& name);
+  // True when the folder has an entry of the name of any kind: a file, a directory, a link.
+  bool EntryExists(const std::string& name);
   std::string_view NameArea() const { return name_area_.data(); }
 
  private:

@@ -1,5 +1,8 @@
 #include "filetools/file_tools.h"
 
+#include <optional>
+#include <vector>
+
 #include "filetools/message_box.h"
 #include "ui/keyboard.h"
 
@@ -75,67 +78,101 @@ void FileTools::EditStartupFile(int16_t& which) {
   mouse_.MouseHide();
 }
 
+namespace {
+
+// A file written beside its target that takes the target's place once complete.
+struct WorkFile {
+  uint16_t handle = 0;
+  std::string name;
+  bool placed = false;  // renamed over its target
+};
+
+}  // namespace
+
 std::string SaveStartupFile(platform::Machine& machine, FileRoutines& files,
                             const StartupFile& names, const StartupText& text, int last_line) {
   // A file that was not read whole is never written over with the part that was.
   if (!text.error.empty()) return text.error;
   platform::Dos& dos = machine.dos();
-  if (files.FileExists(names.file)) {
-    std::string buffer(kSaveBufferBytes, ' ');
-    int16_t progress = 0;
-    const uint16_t failure = files.CopyFile(names.file, names.backup, buffer, progress);
-    if (failure != 0) return std::string(RuntimeMessage(failure));
+  std::optional<uint16_t> original;
+  const platform::TextFileResult opened = dos.TextOpenRead(names.file);
+  if (opened.error.empty()) {
+    original = opened.handle;
+  } else if (opened.error != platform::dos::kTextFileNotFound) {
+    return opened.error;
   }
-  const std::string data = SavedText(text.lines, SaveEnd(text, last_line));
-  const platform::TextFileResult temporary = dos.TextOpenTemporary(kFolder);
-  if (!temporary.error.empty()) return temporary.error;
-  // A save that a signal cuts short leaves the start-up file whole and no half-written copy.
-  dos.RemoveOnExit(temporary.name, true);
-  std::string error = dos.TextWrite(temporary.handle, data);
-  if (error.empty()) error = dos.TextCommit(temporary.handle);
-  const std::string closed = dos.TextClose(temporary.handle);
-  if (error.empty()) error = closed;
-  if (error.empty()) error = dos.TextReplace(temporary.name, names.file);
-  if (!error.empty()) files.DeleteFile(temporary.name);
-  dos.RemoveOnExit(temporary.name, false);
+
+  // Nothing takes a name until everything is written and on the disk: the backup's new file (the
+  // old text) first, then the new text's, so a failure or a kill before the renames leaves the
+  // file and the old backup as they were, and after them both whole.
+  std::vector<WorkFile> work;
+  const auto start = [&](const char* target, bool any_entry) -> std::string {
+    const platform::TextFileResult made = dos.TextOpenWorkFile(target, original, any_entry);
+    if (!made.error.empty()) return made.error;
+    dos.RemoveOnExit(made.name, true);
+    work.push_back({made.handle, made.name});
+    return {};
+  };
+  std::string error;
+  if (original) {
+    error = start(names.backup, true);
+    if (error.empty()) error = dos.TextCopy(*original, work.back().handle);
+    if (error.empty()) error = dos.TextCommit(work.back().handle);
+  }
+  if (error.empty()) error = start(names.file, false);
+  if (error.empty()) {
+    error = dos.TextWrite(work.back().handle, SavedText(text.lines, SaveEnd(text, last_line)));
+  }
+  if (error.empty()) error = dos.TextCommit(work.back().handle);
+  if (error.empty() && original) {
+    error = dos.TextReplace(work.front().name, names.backup, true);
+    work.front().placed = error.empty();
+  }
+  if (error.empty()) {
+    error = dos.TextReplace(work.back().name, names.file, false);
+    work.back().placed = error.empty();
+  }
+  if (error.empty()) error = dos.TextCommitFolder(kFolder);
+
+  // The working files are held until here; one that did not take its place goes.
+  for (const WorkFile& file : work) {
+    if (!file.placed) files.DeleteFile(file.name);
+    dos.TextClose(file.handle);
+    dos.RemoveOnExit(file.name, false);
+  }
+  if (original) dos.TextClose(*original);
   return error;
 }
 
 void FileTools::ViewEnvironment() {
   platform::Dos& dos = machine_.dos();
-  // A file of the listing's name that is already there is left alone: the listing then goes to a
-  // new file of a name nobody has.
+  // An entry of the listing's name that is already there, of any kind, is left alone: the
+  // listing then goes to a new file of a name nobody has.
   std::string name(kListingName);
-  bool made = false;
-  if (files_.FileExists(name)) {
+  if (files_.EntryExists(name)) {
     const platform::TextFileResult temporary = dos.TextOpenTemporary(kFolder);
     if (!temporary.error.empty()) {
       Message(temporary.error);
       return;
     }
     dos.TextClose(temporary.handle);
+    files_.DeleteFile(temporary.name);
     name = temporary.name;
-    made = true;
-    dos.RemoveOnExit(name, true);
   }
+  // The command processor makes the listing as a new file and marks it to go on every way out;
+  // when it fails it leaves nothing.
   const std::string program = dos.GetEnvironment("COMSPEC").value_or(std::string(kDefaultComspec));
   const platform::DosExecRegs run = dos.Exec(program, "/C SET >" + name);
-  if (!made && !run.carry && run.console.empty()) {
-    made = true;
-    // The listing shows the environment: it goes on every way out, a signal included.
-    dos.RemoveOnExit(name, true);
-  }
   if (!run.console.empty()) {
     std::string said = run.console;
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
     Message(said);
-  } else {
-    view_.ShowComspecFile(name);
+    return;
   }
-  if (made) {
-    files_.DeleteFile(name);
-    dos.RemoveOnExit(name, false);
-  }
+  if (run.carry) return;
+  view_.ShowComspecFile(name);
+  files_.DeleteFile(name);
+  dos.RemoveOnExit(name, false);
 }
 
 }  // namespace okapi::filetools

@@ -3,8 +3,9 @@
 //
 // Editing never stops the program: a missing file opens an empty text, and any failure to read or
 // write shows the run-time's message in a box over the editor while the text stays as it is.
-// Saving first makes the .BAK copy; the new text then goes to a temporary file beside the
-// original, which takes the original's place only once it is completely written and on the disk.
+// Saving writes the backup (the old text) and the new text to working files beside the file,
+// each with the file's owner, group and mode and flushed to the disk; only then does the backup
+// take the .BAK's place and the new text the file's, and the folder is flushed.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +39,9 @@ constexpr std::string_view kListingName = "COMSPEC.DOC";
 constexpr std::string_view kDefaultComspec = "\\COMMAND.COM";
 constexpr std::string_view kFolder = "C:\\";
 
-// Saves the text as the start-up file: the backup first when the file is there, then the text
-// through a temporary file beside it that takes its place once written and on the disk. Returns
-// the run-time's message of what failed, empty when saved; on a failure the file is as it was.
+// Saves the text as the start-up file, with a backup of the old text when the file is there.
+// Returns the run-time's message of what failed, empty when saved; a failure before the renames
+// leaves the file and the old backup as they were.
 std::string SaveStartupFile(platform::Machine& machine, FileRoutines& files,
                             const StartupFile& names, const StartupText& text, int last_line);
 

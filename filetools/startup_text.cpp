@@ -26,23 +26,31 @@ StartupText LoadStartupText(platform::Dos& dos, std::string_view name) {
     }
     dos.TextClose(file.handle);
   }
+  // Double-spaced where the array has room for it; a longer file has its lines side by side and
+  // each empty line as two empty elements, which saves back to the same bytes. Either way the
+  // text takes at most as many elements as the file it saves to has lines plus its empty lines,
+  // so whatever the editor saves, the loader reads back.
   const size_t count = read.size();
-  if (count > static_cast<size_t>(kLargestArrayTop) / 2) {
+  const auto empty_lines = static_cast<size_t>(std::count_if(
+      read.begin(), read.end(), [](const std::string& line) { return line.empty(); }));
+  const bool spaced = count <= static_cast<size_t>(kLargestArrayTop) / 2;
+  const size_t needed = spaced ? 2 * count : count + empty_lines;
+  if (needed > static_cast<size_t>(kLargestArrayTop)) {
     text.error = kOutOfMemory;
     read.clear();
   }
   // The file's empty lines at its end: m of them are 2m empty elements after the last line that
-  // is not empty (2m - 1 of them lie inside the loaded text, the separator after it completes the
-  // run).
+  // is not empty.
   const auto last = std::find_if(read.rbegin(), read.rend(),
                                  [](const std::string& line) { return !line.empty(); });
   text.trailing = static_cast<int16_t>(2 * (last - read.rbegin()));
-  const int top = std::clamp(static_cast<int>(2 * read.size()) + kEditingRoom, kStandardArrayTop,
-                             kLargestArrayTop);
+  const int top = std::clamp(static_cast<int>(read.empty() ? 0 : needed) + kEditingRoom,
+                             kStandardArrayTop, kLargestArrayTop);
   text.lines.assign(static_cast<size_t>(top) + 1, std::string());
   for (std::string& line : read) {
+    const int step = spaced || line.empty() ? 2 : 1;
     text.lines[static_cast<size_t>(text.NextSlot)] = std::move(line);
-    text.NextSlot = static_cast<int16_t>(text.NextSlot + 2);
+    text.NextSlot = static_cast<int16_t>(text.NextSlot + step);
   }
   return text;
 }

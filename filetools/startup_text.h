@@ -14,7 +14,8 @@
 namespace okapi::filetools {
 
 // The text's elements: 0 to 2048, more for a file of more than 1024 lines (its lines and room to
-// edit), and never more than a 16-bit line number reaches.
+// edit), and never more than a 16-bit line number reaches. A file of more than 16383 lines is
+// loaded with its lines side by side instead of double-spaced.
 constexpr int kStandardArrayTop = 2048;
 constexpr int kEditingRoom = 1024;
 constexpr int kLargestArrayTop = 32767;

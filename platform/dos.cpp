@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/bios_data_area.h"
-#include "platform/host/time_limit.h"
 
 namespace okapi::platform {
 
@@ -16,6 +15,8 @@ constexpr uint64_t kSectorBytes = 512;
 constexpr uint64_t kMaxSectorsPerCluster16 = 128;  // 64 KB clusters, the largest 36h reports
 constexpr uint8_t kCriticalVector = 0x24;
 constexpr size_t kTextChunk = 512;
+constexpr size_t kCopyChunk = 0x8000;
+constexpr size_t kWritePiece = 0x8000;  // 40h moves at most FFFFh bytes at a time
 
 char Fold(char c) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -105,9 +106,9 @@ DosFreeSpaceRegs Dos::GetFreeSpace(uint8_t dl_drive) {
     Critical(*failure);
     return regs;
   }
-  const auto answer = host::CallWithTimeLimit(kSpaceTimeLimit, SpaceOf(*drive));
-  if (!answer || !*answer || (*answer)->cluster_bytes == 0) return regs;
-  const Figures f = FiguresFor(**answer, 0xFFFF, kMaxSectorsPerCluster16);
+  const auto answer = SpaceOf(*drive);
+  if (!answer || answer->cluster_bytes == 0) return regs;
+  const Figures f = FiguresFor(*answer, 0xFFFF, kMaxSectorsPerCluster16);
   regs.ax_sectors_per_cluster = static_cast<uint16_t>(f.sectors_per_cluster);
   regs.bx_free_clusters = static_cast<uint16_t>(f.free_clusters);
   regs.cx_bytes_per_sector = static_cast<uint16_t>(f.bytes_per_sector);
@@ -130,9 +131,9 @@ DosExtFreeSpaceRegs Dos::GetExtFreeSpace(std::string_view root) {
     regs.ax = dos::kFailedCriticalError;
     return regs;
   }
-  const auto answer = host::CallWithTimeLimit(kSpaceTimeLimit, SpaceOf(*drive));
-  if (!answer || !*answer || (*answer)->cluster_bytes == 0) return regs;
-  const Figures f = FiguresFor(**answer, 0xFFFFFFFF, 0xFFFFFFFF);
+  const auto answer = SpaceOf(*drive);
+  if (!answer || answer->cluster_bytes == 0) return regs;
+  const Figures f = FiguresFor(*answer, 0xFFFFFFFF, 0xFFFFFFFF);
   return {.sectors_per_cluster = static_cast<uint32_t>(f.sectors_per_cluster),
           .bytes_per_sector = static_cast<uint32_t>(f.bytes_per_sector),
           .free_clusters = static_cast<uint32_t>(f.free_clusters),
@@ -229,17 +230,30 @@ DosExecRegs Dos::Exec(std::string_view program, std::string_view command_tail) {
   }
   const DosRegs created = CreatePrivate(target);
   if (created.carry) return {.console = std::string(dos::kFileCreationError) + "\r\n"};
+  // The listing shows the environment: from the moment it exists it goes on every way out, and a
+  // listing that could not be written whole goes at once.
+  RemoveOnExit(target, true);
   std::string listing;
   for (std::string entry : Environment()) {
     std::replace_if(
         entry.begin(), entry.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     listing += entry + "\r\n";
   }
-  const auto* bytes = reinterpret_cast<const uint8_t*>(listing.data());
-  const DosRegs written = Write(created.ax, {bytes, listing.size()});
-  Close(created.ax);
-  if (written.carry || written.ax < listing.size())
+  std::string_view unwritten = listing;
+  bool whole = true;
+  while (whole && !unwritten.empty()) {
+    const size_t size = std::min(unwritten.size(), kWritePiece);
+    const DosRegs written =
+        Write(created.ax, {reinterpret_cast<const uint8_t*>(unwritten.data()), size});
+    whole = !written.carry && written.ax == size;
+    unwritten.remove_prefix(size);
+  }
+  whole = !Close(created.ax).carry && whole;
+  if (!whole) {
+    Delete(target);
+    RemoveOnExit(target, false);
     return {.console = "Insufficient disk space\r\n"};
+  }
   return {};
 }
 
@@ -356,9 +370,8 @@ std::string Dos::TextWriteLine(uint16_t handle, std::string_view line) {
 }
 
 std::string Dos::TextWrite(uint16_t handle, std::string_view text) {
-  constexpr size_t kPiece = 0x8000;  // 40h moves at most FFFFh bytes at a time
   while (!text.empty()) {
-    const size_t size = std::min(text.size(), kPiece);
+    const size_t size = std::min(text.size(), kWritePiece);
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const DosRegs regs = RuntimeCall([&] { return Write(handle, {bytes, size}); });
     std::string error = RuntimeError(regs);
@@ -382,12 +395,43 @@ TextFileResult Dos::TextOpenTemporary(std::string_view folder) {
   return {.handle = regs.ax, .name = regs.name};
 }
 
+TextFileResult Dos::TextOpenWorkFile(std::string_view target, std::optional<uint16_t> like,
+                                     bool any_entry) {
+  const DosTempRegs regs = RuntimeCall([&] { return CreateWorkFile(target, like, any_entry); });
+  std::string error = RuntimeError({.carry = regs.carry, .ax = regs.ax});
+  if (!error.empty()) return {.error = std::move(error)};
+  text_inputs_.erase(regs.ax);
+  return {.handle = regs.ax, .name = regs.name};
+}
+
+std::string Dos::TextCopy(uint16_t from, uint16_t to) {
+  const DosFileTimeRegs stamp = RuntimeCall([&] { return GetFileTime(from); });
+  std::string error = RuntimeError({.carry = stamp.carry, .ax = stamp.ax});
+  if (!error.empty()) return error;
+  std::vector<uint8_t> chunk(kCopyChunk);
+  for (;;) {
+    const DosRegs read = RuntimeCall([&] { return Read(from, chunk); });
+    error = RuntimeError(read);
+    if (!error.empty()) return error;
+    if (read.ax == 0) break;
+    const DosRegs written = RuntimeCall([&] { return Write(to, {chunk.data(), read.ax}); });
+    error = RuntimeError(written);
+    if (!error.empty()) return error;
+    if (written.ax < read.ax) return std::string(dos::kTextDiskFull);
+  }
+  return RuntimeError(RuntimeCall([&] { return SetFileTime(to, stamp.cx_time, stamp.dx_date); }));
+}
+
 std::string Dos::TextCommit(uint16_t handle) {
   return RuntimeError(RuntimeCall([&] { return Commit(handle); }));
 }
 
-std::string Dos::TextReplace(std::string_view source, std::string_view target) {
-  return RuntimeError(RuntimeCall([&] { return Replace(source, target); }));
+std::string Dos::TextReplace(std::string_view source, std::string_view target, bool any_entry) {
+  return RuntimeError(RuntimeCall([&] { return Replace(source, target, any_entry); }));
+}
+
+std::string Dos::TextCommitFolder(std::string_view folder) {
+  return RuntimeError(RuntimeCall([&] { return CommitFolder(folder); }));
 }
 
 }  // namespace okapi::platform

@@ -253,11 +253,23 @@ class Dos {
   // owner alone, and gives back its handle and whole name.
   virtual DosTempRegs CreateTemporary(std::string_view folder) = 0;
   virtual DosRegs Commit(uint16_t bx_handle) = 0;  // 68h: the file's data onto the disk
+  // Creates the working file that is to take the place of `target` (see Replace): always a new
+  // file, under the one name that belongs to that target beside it, and held for this program
+  // until closed, so a second program saving the same target at the same moment is refused
+  // ("access denied") instead of meeting a file in use. A leftover under that name that nobody
+  // holds (a save that was killed) is removed first. The file gets the owner, group and mode of
+  // the open file `like` (never wider), or those of a new file. The target is checked as Replace
+  // would, so a save that would be refused is refused before anything is written.
+  virtual DosTempRegs CreateWorkFile(std::string_view target, std::optional<uint16_t> like,
+                                     bool any_entry) = 0;
   // Puts a complete file in the place of another in one step: what 56h (rename) does when the
   // target does not exist, except that an existing target is replaced at once instead of being
-  // deleted first, so there is no moment without either. The file takes the permissions of the
-  // one it replaces. A read-only target or one that is not a plain file is refused.
-  virtual DosRegs Replace(std::string_view source, std::string_view target) = 0;
+  // deleted first, so there is no moment without either. No link is followed: the entry of the
+  // target's name is replaced, never the file a link points to. A read-only target or a
+  // directory is refused; so is any entry that is not a plain file unless `any_entry` is true.
+  virtual DosRegs Replace(std::string_view source, std::string_view target, bool any_entry) = 0;
+  // The folder's entries onto the disk (after Replace, so the new names survive a crash).
+  virtual DosRegs CommitFolder(std::string_view folder) = 0;
   // Marks a file (`remove` true) that is to be removed on every way the program ends, a signal
   // included, or takes the mark off again: a temporary file that must not outlive its use.
   virtual void RemoveOnExit(std::string_view name, bool remove) = 0;
@@ -287,8 +299,13 @@ class Dos {
   // A new temporary file in a folder (name in the result), its data onto the disk, and the
   // replacement of a file by another (see Replace).
   TextFileResult TextOpenTemporary(std::string_view folder);
+  TextFileResult TextOpenWorkFile(std::string_view target, std::optional<uint16_t> like,
+                                  bool any_entry);
+  // The rest of one open file appended to another, with its date and time.
+  std::string TextCopy(uint16_t from, uint16_t to);
   std::string TextCommit(uint16_t handle);
-  std::string TextReplace(std::string_view source, std::string_view target);
+  std::string TextReplace(std::string_view source, std::string_view target, bool any_entry);
+  std::string TextCommitFolder(std::string_view folder);
 
  protected:
   // A found name's record, as find first reports it.
@@ -302,9 +319,10 @@ class Dos {
   // The drive number a request names (1 = A), or nothing for a drive that does not exist.
   virtual std::optional<uint8_t> ResolveDrive(uint8_t drive) = 0;
   virtual DriveKind KindOf(uint8_t drive) = 0;
-  // The drive's space, read within kSpaceTimeLimit; a critical error comes first when the
-  // drive cannot be reached at all.
-  virtual DiskSpaceSource SpaceOf(uint8_t drive) = 0;
+  // The drive's space, or nothing when it cannot tell or does not answer within kSpaceTimeLimit
+  // (the read is then abandoned, never waited for); a critical error comes first when the drive
+  // cannot be reached at all.
+  virtual std::optional<DiskSpace> SpaceOf(uint8_t drive) = 0;
   virtual std::optional<CriticalError> DriveFailure(uint8_t drive) = 0;
   // The matches of find first in directory order, or the error code.
   virtual std::variant<std::vector<FoundFile>, uint16_t> Find(std::string_view pattern) = 0;

@@ -20,6 +20,7 @@ size_t KeyboardBios::Slot(uint16_t offset) {
 void KeyboardBios::Boot() {
   pasted_ = {};
   last_taken_pasted_ = false;
+  dropping_paste_ = false;
   memory_.SetWord(kBda + bda::kKeyboardHead, bda::kKeyboardBuffer);
   memory_.SetWord(kBda + bda::kKeyboardTail, bda::kKeyboardBuffer);
   memory_.SetWord(kBda + bda::kKeyboardBufferStartPtr, bda::kKeyboardBuffer);
@@ -47,6 +48,8 @@ std::optional<KeyPair> KeyboardBios::Take() {
 }
 
 bool KeyboardBios::Store(KeyPair key, bool pasted) {
+  if (pasted && dropping_paste_) return true;
+  if (!pasted) dropping_paste_ = false;
   const uint16_t tail = memory_.Word(kBda + bda::kKeyboardTail);
   const uint16_t next = Next(tail);
   if (next == memory_.Word(kBda + bda::kKeyboardHead)) return false;
@@ -54,6 +57,23 @@ bool KeyboardBios::Store(KeyPair key, bool pasted) {
   pasted_[Slot(tail)] = pasted;
   memory_.SetWord(kBda + bda::kKeyboardTail, next);
   return true;
+}
+
+void KeyboardBios::DropPaste() {
+  dropping_paste_ = true;
+  // The typed keys among the waiting ones stay, in their order.
+  std::array<uint16_t, 16> kept{};
+  size_t count = 0;
+  const uint16_t tail = memory_.Word(kBda + bda::kKeyboardTail);
+  for (uint16_t at = memory_.Word(kBda + bda::kKeyboardHead); at != tail; at = Next(at)) {
+    if (!pasted_[Slot(at)]) kept[count++] = memory_.Word(kBda + at);
+  }
+  uint16_t at = memory_.Word(kBda + bda::kKeyboardHead);
+  for (size_t i = 0; i < count; ++i, at = Next(at)) {
+    memory_.SetWord(kBda + at, kept[i]);
+    pasted_[Slot(at)] = false;
+  }
+  memory_.SetWord(kBda + bda::kKeyboardTail, at);
 }
 
 int KeyboardBios::Count() {

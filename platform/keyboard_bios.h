@@ -38,6 +38,9 @@ class KeyboardBios {
   // Whether the key the last Take removed came from a paste: an editor then takes the text as
   // it was copied (no automatic indentation after a pasted Enter).
   bool LastTakenPasted() const { return last_taken_pasted_; }
+  // Drops the rest of a paste the program cannot take (its text is full): the pasted keys
+  // waiting in the buffer, and every pasted key stored from now until a typed one.
+  void DropPaste();
 
   uint8_t Flags();
   void SetFlags(uint8_t flags);
@@ -56,6 +59,7 @@ class KeyboardBios {
   Memory& memory_;
   std::array<bool, 16> pasted_{};  // per buffer slot: the key stored there came from a paste
   bool last_taken_pasted_ = false;
+  bool dropping_paste_ = false;
 };
 
 }  // namespace okapi::platform

@@ -36,10 +36,11 @@ std::optional<uint8_t> FakeDos::ResolveDrive(uint8_t drive) {
   return number;
 }
 
-DiskSpaceSource FakeDos::SpaceOf(uint8_t drive) {
+std::optional<DiskSpace> FakeDos::SpaceOf(uint8_t drive) {
   const FakeDrive& fake = drives[drive];
-  if (fake.space_source) return fake.space_source;
-  return [space = fake.space] { return std::optional(space); };
+  if (fake.space_too_late) return std::nullopt;
+  if (fake.space_source) return fake.space_source();
+  return fake.space;
 }
 
 std::optional<CriticalError> FakeDos::DriveFailure(uint8_t drive) {
@@ -144,7 +145,11 @@ DosRegs FakeDos::Open(std::string_view name, uint8_t al_mode) {
 }
 
 DosRegs FakeDos::Close(uint16_t bx_handle) {
-  if (handles_.erase(bx_handle) == 0) return Error(dos::kInvalidHandle);
+  const auto it = handles_.find(bx_handle);
+  if (it == handles_.end()) return Error(dos::kInvalidHandle);
+  calls.push_back("close " + it->second.key);
+  held_.erase(it->second.key);
+  handles_.erase(it);
   return {};
 }
 
@@ -180,6 +185,7 @@ DosRegs FakeDos::Write(uint16_t bx_handle, std::span<const uint8_t> data) {
   OpenFile& open = it->second;
   const size_t wanted = std::min<size_t>(data.size(), 0xFFFF);
   if (TransferFails(open, true)) return {.ax = static_cast<uint16_t>(wanted)};
+  calls.push_back("write " + open.key);
   FakeFile* file = FileOf(open);
   if (file == nullptr) return Error(dos::kAccessDenied);
   if (wanted == 0) {  // a write of no bytes cuts the file at the position
@@ -263,29 +269,71 @@ DosTempRegs FakeDos::CreateTemporary(std::string_view folder) {
 }
 
 DosRegs FakeDos::Commit(uint16_t bx_handle) {
-  if (!handles_.contains(bx_handle)) return Error(dos::kInvalidHandle);
-  ++commits;
+  const auto it = handles_.find(bx_handle);
+  if (it == handles_.end()) return Error(dos::kInvalidHandle);
+  calls.push_back("commit " + it->second.key);
   return {};
 }
 
-DosRegs FakeDos::Replace(std::string_view source, std::string_view target) {
+std::optional<uint16_t> FakeDos::RefusedTarget(const std::string& key) {
+  const auto it = files.find(key);
+  if (it == files.end()) return std::nullopt;
+  if (it->second.attributes & (dos::kReadOnly | dos::kDirectory)) return dos::kAccessDenied;
+  return std::nullopt;
+}
+
+DosTempRegs FakeDos::CreateWorkFile(std::string_view target, std::optional<uint16_t> like,
+                                    bool /*any_entry*/) {
+  const auto key = Key(target);
+  if (const auto* error = std::get_if<uint16_t>(&key)) return {.carry = true, .ax = *error};
+  const std::string& k = std::get<std::string>(key);
+  if (const auto refused = RefusedTarget(k)) return {.carry = true, .ax = *refused};
+  if (like && !handles_.contains(*like)) return {.carry = true, .ax = dos::kInvalidHandle};
+  // The target's one working name: the last character of its (at most seven-character) base
+  // name becomes "~".
+  const size_t cut = k.rfind('\\');
+  const std::string folder = k.substr(0, cut + 1);
+  const std::string name = k.substr(cut + 1);
+  const size_t dot = name.find('.');
+  const std::string work = folder + name.substr(0, std::min<size_t>(dot, 7)) + "~" +
+                           (dot == std::string::npos ? std::string() : name.substr(dot));
+  if (held_.contains(work)) return {.carry = true, .ax = dos::kAccessDenied};
+  if (const auto old = files.find(work); old != files.end()) {
+    if (old->second.attributes & dos::kDirectory) return {.carry = true, .ax = dos::kAccessDenied};
+    files.erase(old);  // a leftover that no one holds
+  }
+  const std::string shown =
+      std::string(target.substr(0, target.find_last_of("\\:") + 1)) + work.substr(cut + 1);
+  const DosRegs regs = CreateFile(shown, 0, false);
+  if (regs.carry) return {.carry = true, .ax = regs.ax};
+  if (like) files[work].owner_only = files[handles_[*like].key].owner_only;
+  held_.insert(work);
+  calls.push_back("create " + work);
+  return {.ax = regs.ax, .name = shown};
+}
+
+DosRegs FakeDos::Replace(std::string_view source, std::string_view target, bool /*any_entry*/) {
   const auto from = Key(source);
   if (const auto* error = std::get_if<uint16_t>(&from)) return Error(*error);
   const auto to = Key(target);
   if (const auto* error = std::get_if<uint16_t>(&to)) return Error(*error);
   const auto it = files.find(std::get<std::string>(from));
   if (it == files.end()) return Error(dos::kFileNotFound);
+  if (const auto refused = RefusedTarget(std::get<std::string>(to))) return Error(*refused);
   FakeFile moved = it->second;
-  if (const auto old = files.find(std::get<std::string>(to)); old != files.end()) {
-    if (old->second.attributes & (dos::kReadOnly | dos::kDirectory))
-      return Error(dos::kAccessDenied);
-    moved.attributes = old->second.attributes;
-    moved.owner_only = old->second.owner_only;
-  } else {
-    moved.owner_only = false;
-  }
   files.erase(it);
   files[std::get<std::string>(to)] = std::move(moved);
+  calls.push_back("replace " + std::get<std::string>(from) + " " + std::get<std::string>(to));
+  return {};
+}
+
+DosRegs FakeDos::CommitFolder(std::string_view folder) {
+  const auto key = Key(folder);
+  if (const auto* error = std::get_if<uint16_t>(&key)) return Error(*error);
+  std::string k = std::get<std::string>(key);
+  if (k.ends_with('\\')) k.pop_back();
+  if (k.size() > 2 && !files.contains(k)) return Error(dos::kPathNotFound);
+  calls.push_back("commit folder " + k);
   return {};
 }
 

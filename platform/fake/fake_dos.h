@@ -26,7 +26,8 @@ struct FakeFile {
 struct FakeDrive {
   DriveKind kind{};
   DiskSpace space{.cluster_bytes = 4096, .free_clusters = 10000, .total_clusters = 20000};
-  DiskSpaceSource space_source{};  // answers instead of `space` when set (a slow file system)
+  DiskSpaceSource space_source{};  // answers instead of `space` when set
+  bool space_too_late = false;     // the free-space read does not answer within the time limit
   bool not_ready = false;          // every request raises "drive not ready"
 };
 
@@ -48,7 +49,9 @@ class FakeDos : public Dos {
   std::optional<int> transfers_before_critical;
   uint16_t critical_code = dos::kGeneralFailure;
   int open_handles() const { return static_cast<int>(handles_.size()); }
-  int commits = 0;  // files committed (68h)
+  // The calls that decide what survives a crash, in order, by file key: "write C:\A.TXT",
+  // "commit C:\A.TXT", "close C:\A.TXT", "replace C:\A.TXT C:\B.TXT", "commit folder C:".
+  std::vector<std::string> calls;
 
   DosDriveRegs GetCurrentDrive() override { return {current_drive}; }
   DosDirectoryRegs GetCurrentDirectory(uint8_t dl_drive) override;
@@ -63,7 +66,10 @@ class FakeDos : public Dos {
   DosRegs SetFileTime(uint16_t bx_handle, uint16_t cx_time, uint16_t dx_date) override;
   DosTempRegs CreateTemporary(std::string_view folder) override;
   DosRegs Commit(uint16_t bx_handle) override;
-  DosRegs Replace(std::string_view source, std::string_view target) override;
+  DosTempRegs CreateWorkFile(std::string_view target, std::optional<uint16_t> like,
+                             bool any_entry) override;
+  DosRegs Replace(std::string_view source, std::string_view target, bool any_entry) override;
+  DosRegs CommitFolder(std::string_view folder) override;
   void RemoveOnExit(std::string_view name, bool remove) override;
   std::set<std::string> removed_on_exit;  // the files marked now, by key
   std::vector<std::string> Environment() override { return environment; }
@@ -71,7 +77,7 @@ class FakeDos : public Dos {
  protected:
   std::optional<uint8_t> ResolveDrive(uint8_t drive) override;
   DriveKind KindOf(uint8_t drive) override { return drives[drive].kind; }
-  DiskSpaceSource SpaceOf(uint8_t drive) override;
+  std::optional<DiskSpace> SpaceOf(uint8_t drive) override;
   std::optional<CriticalError> DriveFailure(uint8_t drive) override;
   std::variant<std::vector<FoundFile>, uint16_t> Find(std::string_view pattern) override;
   DosRegs CreatePrivate(std::string_view name) override;
@@ -91,7 +97,11 @@ class FakeDos : public Dos {
   bool TransferFails(const OpenFile& file, bool writing);
   FakeFile* FileOf(const OpenFile& file);
 
+  // Whether an existing target may be replaced (Replace's rules): its error code, or nothing.
+  std::optional<uint16_t> RefusedTarget(const std::string& key);
+
   std::map<uint16_t, OpenFile> handles_;
+  std::set<std::string> held_;  // work files in use, by key
   int temporary_count_ = 0;
 };
 

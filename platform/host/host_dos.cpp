@@ -2,8 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,10 +37,15 @@ bool SameName(std::string_view a, std::string_view b) {
 
 // The entries of a folder, without "." and "..", sorted so that answers do not depend on the
 // order the file system keeps.
-std::vector<std::string> Entries(const std::string& folder) {
+std::vector<std::string> Entries(int folder) {
   std::vector<std::string> names;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (!dir) return names;
+  const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
+  if (!dir) {
+    close(fd);
+    return names;
+  }
   while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
@@ -50,13 +56,41 @@ std::vector<std::string> Entries(const std::string& folder) {
 
 // The name as it is stored in the folder: the exact name when it exists, else the first that
 // differs only in case.
-std::optional<std::string> Lookup(const std::string& folder, const std::string& name) {
+std::optional<std::string> Lookup(int folder, const std::string& name) {
   struct stat st {};
-  if (lstat((folder + "/" + name).c_str(), &st) == 0) return name;
+  if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
   for (const std::string& entry : Entries(folder)) {
     if (SameName(entry, name)) return entry;
   }
   return std::nullopt;
+}
+
+// The one working-file name of a target: the last character of its (at most seven-character)
+// base name becomes "~", so AUTOEXEC.BAT works in AUTOEXE~.BAT and CONFIG.BAK in CONFIG~.BAK.
+std::string WorkName(const std::string& target) {
+  const size_t dot = target.rfind('.');
+  const std::string base = target.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? "" : target.substr(dot);
+  std::string work = base.substr(0, 7) + "~" + extension;
+  if (SameName(work, target)) work[std::min<size_t>(base.size(), 7)] = '$';
+  return work;
+}
+
+// The space of the folder's file system: a plain system call, safe in a child after fork.
+bool ReadFolderSpace(int folder, DiskSpace* space) {
+  struct statfs st {};
+  if (fstatfs(folder, &st) != 0) return false;
+  *space = {.cluster_bytes = static_cast<uint64_t>(st.f_frsize != 0 ? st.f_frsize : st.f_bsize),
+            .free_clusters = static_cast<uint64_t>(st.f_bavail),
+            .total_clusters = static_cast<uint64_t>(st.f_blocks)};
+  return true;
+}
+
+// The permissions a new file gets under the process's umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
 }
 
 uint16_t PackedTime(time_t when) {
@@ -80,7 +114,14 @@ bool ReadOnly(const struct stat& st) {
 
 }  // namespace
 
-HostDos::HostDos(Machine& machine, HostDosSetup setup) : Dos(machine), setup_(std::move(setup)) {}
+HostDos::Descriptor::~Descriptor() {
+  if (fd_ >= 0) close(fd_);
+}
+
+HostDos::HostDos(Machine& machine, HostDosSetup setup)
+    : Dos(machine),
+      setup_(std::move(setup)),
+      root_(open(setup_.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
 
 HostDos::~HostDos() {
   for (const auto& [handle, file] : handles_) close(file.fd);
@@ -98,15 +139,22 @@ DriveKind HostDos::KindOf(uint8_t) {
   return {.remote = facts.drive_c_remote, .removable = facts.drive_c_removable};
 }
 
-DiskSpaceSource HostDos::SpaceOf(uint8_t) {
-  if (setup_.space) return setup_.space;
-  return [folder = setup_.folder]() -> std::optional<DiskSpace> {
-    struct statvfs st {};
-    if (statvfs(folder.c_str(), &st) != 0) return std::nullopt;
-    return DiskSpace{.cluster_bytes = st.f_frsize != 0 ? st.f_frsize : st.f_bsize,
-                     .free_clusters = st.f_bavail,
-                     .total_clusters = st.f_blocks};
+std::optional<DiskSpace> HostDos::SpaceOf(uint8_t) {
+  struct Job {
+    SpaceReader reader;
+    int folder;
   };
+  const Job job{setup_.space != nullptr ? setup_.space : ReadFolderSpace, root_.get()};
+  const ChildWork work = [](const void* input, void* output) {
+    const auto* job = static_cast<const Job*>(input);
+    return job->reader(job->folder, static_cast<DiskSpace*>(output));
+  };
+  DiskSpace space{};
+  if (job.folder < 0 ||
+      !space_reader_.Read(kSpaceTimeLimit, work, &job, job.folder, &space, sizeof space)) {
+    return std::nullopt;
+  }
+  return space;
 }
 
 DosDirectoryRegs HostDos::GetCurrentDirectory(uint8_t dl_drive) {
@@ -132,20 +180,22 @@ std::vector<std::string> HostDos::Environment() {
 
 std::variant<HostDos::HostPath, uint16_t> HostDos::Map(std::string_view name) {
   const auto path = SplitDosPath(name);
-  if (!path || !ResolveDrive(path->drive)) return dos::kPathNotFound;
-  std::string host = setup_.folder;
+  if (!path || !ResolveDrive(path->drive) || root_.get() < 0) return dos::kPathNotFound;
+  HostPath host{.folder = root_.get(), .name = ".", .exists = true, .shown = setup_.folder};
   for (size_t i = 0; i < path->parts.size(); ++i) {
     const bool last = i + 1 == path->parts.size();
-    const auto entry = Lookup(host, path->parts[i]);
-    if (!entry) {
-      if (last) return HostPath{host + "/" + path->parts[i], false};
-      return dos::kPathNotFound;
-    }
-    host += "/" + *entry;
-    struct stat st {};
-    if (!last && (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return dos::kPathNotFound;
+    const auto entry = Lookup(host.folder, path->parts[i]);
+    if (!entry && !last) return dos::kPathNotFound;
+    host.name = entry.value_or(path->parts[i]);
+    host.exists = entry.has_value();
+    host.shown += "/" + host.name;
+    if (last) break;
+    Descriptor folder(openat(host.folder, host.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return dos::kPathNotFound;
+    host.opened = std::move(folder);
+    host.folder = host.opened.get();
   }
-  return HostPath{host, true};
+  return host;
 }
 
 DosRegs HostDos::HostError(int error, bool writing) {
@@ -179,18 +229,34 @@ DosRegs HostDos::HostError(int error, bool writing) {
   return Error(dos::kFailedCriticalError);
 }
 
+DosRegs HostDos::HostFailure(int error, bool writing) {
+  const DosRegs regs = HostError(error, writing);
+  return regs.carry ? regs : Error(dos::kFailedCriticalError);
+}
+
+std::optional<uint16_t> HostDos::RefusedTarget(const HostPath& target, bool any_entry) {
+  struct stat st {};
+  if (fstatat(target.folder, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  if (S_ISDIR(st.st_mode)) return dos::kAccessDenied;
+  if (S_ISREG(st.st_mode)) return ReadOnly(st) ? std::optional(dos::kAccessDenied) : std::nullopt;
+  return any_entry ? std::nullopt : std::optional(dos::kAccessDenied);
+}
+
 DosRegs HostDos::OpenHost(const HostPath& path, int flags, int mode, uint8_t dos_mode) {
   uint16_t handle = dos::kFirstFileHandle;
   while (handle < dos::kHandleCount && handles_.contains(handle)) ++handle;
   if (handle == dos::kHandleCount) return Error(dos::kTooManyOpenFiles);
-  // Non-blocking, so that a FIFO or device under a file's name cannot hold the program up.
-  const int fd = open(path.path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
-  if (fd < 0) {
-    const DosRegs regs = HostError(errno, (flags & O_ACCMODE) != O_RDONLY);
-    return regs.carry ? regs : Error(dos::kFailedCriticalError);
-  }
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  // Non-blocking, so that a FIFO or device under a file's name cannot hold the program up; and
+  // never through a link where the program writes.
+  const int fd =
+      openat(path.folder, path.name.c_str(),
+             flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (writing ? O_NOFOLLOW : 0), mode);
+  if (fd < 0) return HostFailure(errno == ELOOP && writing ? EACCES : errno, writing);
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (writing && ReadOnly(st))) {
     close(fd);
     return Error(dos::kAccessDenied);
   }
@@ -204,10 +270,7 @@ DosRegs HostDos::Open(std::string_view name, uint8_t al_mode) {
   const auto mapped = Map(name);
   if (const auto* error = std::get_if<uint16_t>(&mapped)) return Error(*error);
   const HostPath& path = std::get<HostPath>(mapped);
-  struct stat st {};
-  if (!path.exists || stat(path.path.c_str(), &st) != 0) return Error(dos::kFileNotFound);
-  if (!S_ISREG(st.st_mode)) return Error(dos::kAccessDenied);
-  if (al_mode != dos::kOpenRead && ReadOnly(st)) return Error(dos::kAccessDenied);
+  if (!path.exists) return Error(dos::kFileNotFound);
   const int flags = al_mode == dos::kOpenRead    ? O_RDONLY
                     : al_mode == dos::kOpenWrite ? O_WRONLY
                                                  : O_RDWR;
@@ -218,29 +281,32 @@ DosRegs HostDos::Create(std::string_view name, uint16_t cx_attributes) {
   const auto mapped = Map(name);
   if (const auto* error = std::get_if<uint16_t>(&mapped)) return Error(*error);
   const HostPath& path = std::get<HostPath>(mapped);
+  DosRegs regs = OpenHost(path, O_RDWR | O_CREAT, 0666, dos::kOpenReadWrite);
+  if (regs.carry) return regs;
+  const int fd = handles_[regs.ax].fd;
   struct stat st {};
-  if (path.exists && stat(path.path.c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || ReadOnly(st))) {
+  // A file with other names would change under them too: DOS files have one name.
+  if (fstat(fd, &st) != 0 || st.st_nlink > 1) {
+    close(fd);
+    handles_.erase(regs.ax);
     return Error(dos::kAccessDenied);
   }
-  DosRegs regs = OpenHost(path, O_RDWR | O_CREAT | O_TRUNC, 0666, dos::kOpenReadWrite);
-  if (!regs.carry && (cx_attributes & dos::kReadOnly) && fstat(handles_[regs.ax].fd, &st) == 0) {
-    fchmod(handles_[regs.ax].fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
+  if (ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    close(fd);
+    handles_.erase(regs.ax);
+    return HostFailure(error, true);
   }
+  if (cx_attributes & dos::kReadOnly) fchmod(fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
   return regs;
 }
 
 DosRegs HostDos::CreatePrivate(std::string_view name) {
   const auto mapped = Map(name);
   if (const auto* error = std::get_if<uint16_t>(&mapped)) return Error(*error);
-  const HostPath& path = std::get<HostPath>(mapped);
-  struct stat st {};
-  if (path.exists && (lstat(path.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ReadOnly(st))) {
-    return Error(dos::kAccessDenied);
-  }
-  // Never through a link, and readable by the owner alone: the listing shows the environment.
-  DosRegs regs = OpenHost(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600, dos::kOpenReadWrite);
-  if (!regs.carry) fchmod(handles_[regs.ax].fd, 0600);
-  return regs;
+  // Always a new file, never through a link, and readable by the owner alone: the listing shows
+  // the environment.
+  return OpenHost(std::get<HostPath>(mapped), O_RDWR | O_CREAT | O_EXCL, 0600, dos::kOpenReadWrite);
 }
 
 DosRegs HostDos::Close(uint16_t bx_handle) {
@@ -307,14 +373,13 @@ DosRegs HostDos::Delete(std::string_view name) {
   if (const auto* error = std::get_if<uint16_t>(&mapped)) return Error(*error);
   const HostPath& path = std::get<HostPath>(mapped);
   struct stat st {};
-  if (!path.exists || lstat(path.path.c_str(), &st) != 0) return Error(dos::kFileNotFound);
+  if (!path.exists || fstatat(path.folder, path.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return Error(dos::kFileNotFound);
+  }
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && ReadOnly(st))) {
     return Error(dos::kAccessDenied);
   }
-  if (unlink(path.path.c_str()) != 0) {
-    const DosRegs regs = HostError(errno, true);
-    return regs.carry ? regs : Error(dos::kFailedCriticalError);
-  }
+  if (unlinkat(path.folder, path.name.c_str(), 0) != 0) return HostFailure(errno, true);
   return {};
 }
 
@@ -362,10 +427,10 @@ DosTempRegs HostDos::CreateTemporary(std::string_view folder) {
   const auto mapped = Map(folder);
   if (const auto* error = std::get_if<uint16_t>(&mapped)) return {.carry = true, .ax = *error};
   const HostPath& where = std::get<HostPath>(mapped);
-  struct stat st {};
-  if (!where.exists || stat(where.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    return {.carry = true, .ax = dos::kPathNotFound};
-  }
+  Descriptor opened(
+      where.exists ? openat(where.folder, where.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                   : -1);
+  if (opened.get() < 0) return {.carry = true, .ax = dos::kPathNotFound};
   std::string prefix(folder);
   if (prefix.empty() || (prefix.back() != '\\' && prefix.back() != ':')) prefix += '\\';
   constexpr int kTries = 64;
@@ -375,9 +440,9 @@ DosTempRegs HostDos::CreateTemporary(std::string_view folder) {
     char name[16];
     const unsigned seed = static_cast<unsigned>(getpid()) * 2654435761u + temporary_count_++;
     std::snprintf(name, sizeof name, "%08X.TMP", seed);
-    if (Lookup(where.path, name)) continue;
-    regs = OpenHost({where.path + "/" + name, false}, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600,
-                    dos::kOpenReadWrite);
+    if (Lookup(opened.get(), name)) continue;
+    regs = OpenHost({.folder = opened.get(), .name = name, .exists = false, .shown = {}},
+                    O_RDWR | O_CREAT | O_EXCL, 0600, dos::kOpenReadWrite);
     if (!regs.carry) return {.ax = regs.ax, .name = prefix + name};
     if (regs.ax != dos::kAccessDenied) break;
   }
@@ -394,7 +459,85 @@ DosRegs HostDos::Commit(uint16_t bx_handle) {
   return {};
 }
 
-DosRegs HostDos::Replace(std::string_view source, std::string_view target) {
+DosTempRegs HostDos::CreateWorkFile(std::string_view target, std::optional<uint16_t> like,
+                                    bool any_entry) {
+  const auto failed = [](const DosRegs& regs) { return DosTempRegs{.carry = true, .ax = regs.ax}; };
+  const auto mapped = Map(target);
+  if (const auto* error = std::get_if<uint16_t>(&mapped)) return failed(Error(*error));
+  const HostPath& path = std::get<HostPath>(mapped);
+  if (path.name == ".") return failed(Error(dos::kAccessDenied));
+  if (path.exists) {
+    if (const auto refused = RefusedTarget(path, any_entry)) return failed(Error(*refused));
+  }
+  struct stat model {};
+  if (like) {
+    const auto it = handles_.find(*like);
+    if (it == handles_.end() || fstat(it->second.fd, &model) != 0) {
+      return failed(Error(dos::kInvalidHandle));
+    }
+  }
+  uint16_t handle = dos::kFirstFileHandle;
+  while (handle < dos::kHandleCount && handles_.contains(handle)) ++handle;
+  if (handle == dos::kHandleCount) return failed(Error(dos::kTooManyOpenFiles));
+
+  const std::string name = WorkName(path.name);
+  const char* entry = name.c_str();
+  constexpr int kFlags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  int fd = -1;
+  constexpr int kTries = 4;
+  for (int tries = 0; fd < 0 && tries < kTries; ++tries) {
+    fd = openat(path.folder, entry, kFlags, 0600);
+    if (fd >= 0) {
+      // Held from the start: whoever finds the name taken while it is held knows it is in use.
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return failed(Error(dos::kAccessDenied));
+      }
+      break;
+    }
+    if (errno != EEXIST) return failed(HostFailure(errno, true));
+    // Something is under the name already: the leftover of a save that was killed is removed
+    // (while held, so no one else takes it meanwhile); a file another save holds is left alone.
+    struct stat st {};
+    if (fstatat(path.folder, entry, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) return failed(Error(dos::kAccessDenied));
+    Descriptor leftover(
+        S_ISREG(st.st_mode)
+            ? openat(path.folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)
+            : -1);
+    if (leftover.get() >= 0 && flock(leftover.get(), LOCK_EX | LOCK_NB) != 0) {
+      return failed(Error(dos::kAccessDenied));
+    }
+    if (unlinkat(path.folder, entry, 0) != 0 && errno != ENOENT) {
+      return failed(HostFailure(errno, true));
+    }
+  }
+  if (fd < 0) return failed(Error(dos::kAccessDenied));
+
+  // The owner, group and mode of the file it stands for, never wider: where the group cannot be
+  // kept, the group's rights go.
+  mode_t mode = NewFileMode();
+  if (like) {
+    mode = model.st_mode & 0777;
+    if (fchown(fd, model.st_uid, model.st_gid) != 0) {
+      struct stat mine {};
+      if (fstat(fd, &mine) != 0 || mine.st_gid != model.st_gid) mode &= ~S_IRWXG;
+    }
+  }
+  if (fchmod(fd, mode) != 0) {
+    const int error = errno;
+    unlinkat(path.folder, entry, 0);
+    close(fd);
+    return failed(HostFailure(error, true));
+  }
+  handles_[handle] = {fd, dos::kOpenReadWrite, std::nullopt};
+  std::string whole(target);
+  const size_t cut = whole.find_last_of("\\/:");
+  whole = (cut == std::string::npos ? std::string() : whole.substr(0, cut + 1)) + name;
+  return {.ax = handle, .name = whole};
+}
+
+DosRegs HostDos::Replace(std::string_view source, std::string_view target, bool any_entry) {
   const auto from = Map(source);
   if (const auto* error = std::get_if<uint16_t>(&from)) return Error(*error);
   const auto to = Map(target);
@@ -402,35 +545,32 @@ DosRegs HostDos::Replace(std::string_view source, std::string_view target) {
   const HostPath& old_path = std::get<HostPath>(from);
   const HostPath& new_path = std::get<HostPath>(to);
   struct stat st {};
-  if (!old_path.exists || lstat(old_path.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!old_path.exists ||
+      fstatat(old_path.folder, old_path.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISREG(st.st_mode)) {
     return Error(dos::kFileNotFound);
   }
-  mode_t mode = 0;
   if (new_path.exists) {
-    struct stat old {};
-    if (lstat(new_path.path.c_str(), &old) != 0 || !S_ISREG(old.st_mode) || ReadOnly(old)) {
-      return Error(dos::kAccessDenied);
-    }
-    mode = old.st_mode & 07777;
-    // Keeps the owner and group where the user may; a file of someone else's stays ours.
-    if (lchown(old_path.path.c_str(), old.st_uid, old.st_gid) != 0) mode &= 0777;
-  } else {
-    mode = umask(0);
-    umask(mode);
-    mode = 0666 & ~mode;
+    if (const auto refused = RefusedTarget(new_path, any_entry)) return Error(*refused);
   }
-  if (chmod(old_path.path.c_str(), mode) != 0 ||
-      rename(old_path.path.c_str(), new_path.path.c_str()) != 0) {
+  if (renameat(old_path.folder, old_path.name.c_str(), new_path.folder, new_path.name.c_str()) !=
+      0) {
+    return HostFailure(errno, true);
+  }
+  return {};
+}
+
+DosRegs HostDos::CommitFolder(std::string_view folder) {
+  const auto mapped = Map(folder);
+  if (const auto* error = std::get_if<uint16_t>(&mapped)) return Error(*error);
+  const HostPath& where = std::get<HostPath>(mapped);
+  Descriptor opened(
+      where.exists ? openat(where.folder, where.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                   : -1);
+  if (opened.get() < 0) return Error(dos::kPathNotFound);
+  if (fsync(opened.get()) != 0 && errno != EINVAL) {
     const DosRegs regs = HostError(errno, true);
-    return regs.carry ? regs : Error(dos::kFailedCriticalError);
-  }
-  // The new entry of the folder onto the disk as well.
-  const size_t cut = new_path.path.rfind('/');
-  const int folder = open(cut == std::string::npos ? "." : new_path.path.substr(0, cut).c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
+    if (regs.carry) return regs;
   }
   return {};
 }
@@ -438,7 +578,7 @@ DosRegs HostDos::Replace(std::string_view source, std::string_view target) {
 void HostDos::RemoveOnExit(std::string_view name, bool remove) {
   const auto mapped = Map(name);
   if (!std::holds_alternative<HostPath>(mapped)) return;
-  const std::string& path = std::get<HostPath>(mapped).path;
+  const std::string& path = std::get<HostPath>(mapped).shown;
   if (remove) {
     AddExitRemoval(path);
   } else {
@@ -458,10 +598,17 @@ std::variant<std::vector<Dos::FoundFile>, uint16_t> HostDos::Find(std::string_vi
   if (const auto* error = std::get_if<uint16_t>(&mapped)) return *error;
   const HostPath& folder = std::get<HostPath>(mapped);
   if (!folder.exists) return dos::kPathNotFound;
+  Descriptor opened(openat(folder.folder, folder.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (opened.get() < 0) return dos::kPathNotFound;
   std::vector<FoundFile> found;
-  for (const std::string& name : Entries(folder.path)) {
+  for (const std::string& name : Entries(opened.get())) {
+    if (!NameMatches(mask, name)) continue;
+    // A link is what it points to; a link to nothing is still an entry of that name.
     struct stat st {};
-    if (!NameMatches(mask, name) || stat((folder.path + "/" + name).c_str(), &st) != 0) continue;
+    if (fstatat(opened.get(), name.c_str(), &st, 0) != 0 &&
+        fstatat(opened.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;
+    }
     uint8_t attributes = S_ISDIR(st.st_mode) ? dos::kDirectory : dos::kArchive;
     if (ReadOnly(st)) attributes |= dos::kReadOnly;
     if (name[0] == '.') attributes |= dos::kHidden;

@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <mutex>
 
+#include "platform/host/blocking_read.h"
 #include "platform/host/host_fact_parsers.h"
 #include "platform/host/time_limit.h"
 
@@ -48,30 +52,61 @@ class LinuxFactSource : public FactSource {
     return names;
   }
 
+  // A device that does not answer (a printer or diskette driver stuck in the kernel) must hold
+  // neither the program nor its exit, so its status is read in a child process abandoned at the
+  // time limit; at most one child waits per device.
   std::optional<uint8_t> ReadPrinterRegister(int port) override {
-    const int fd = OpenDevice("/dev/lp" + std::to_string(port));
-    if (fd < 0) return std::nullopt;
-    int status = 0;
-    const bool ok = ioctl(fd, LPGETSTATUS, &status) == 0;
-    close(fd);
-    if (!ok) return std::nullopt;
-    return static_cast<uint8_t>(status);
+    if (port < 0 || port >= kParallelPortsMax) return std::nullopt;
+    const auto status =
+        ReadDevice(printers_[static_cast<size_t>(port)], "/dev/lp", port,
+                   [](int fd, int* answer) { return ioctl(fd, LPGETSTATUS, answer) == 0; });
+    if (!status) return std::nullopt;
+    return static_cast<uint8_t>(*status);
   }
 
   std::optional<int> ReadDisketteCmosType(int drive) override {
-    const int fd = OpenDevice("/dev/fd" + std::to_string(drive));
-    if (fd < 0) return std::nullopt;
-    floppy_drive_params params{};
-    const bool ok = ioctl(fd, FDGETDRVPRM, &params) == 0;
-    close(fd);
-    if (!ok) return std::nullopt;
-    return params.cmos;
+    if (drive < 0 || drive >= kDiskettesMax) return std::nullopt;
+    return ReadDevice(diskettes_[static_cast<size_t>(drive)], "/dev/fd", drive,
+                      [](int fd, int* answer) {
+                        floppy_drive_params params{};
+                        if (ioctl(fd, FDGETDRVPRM, &params) != 0) return false;
+                        *answer = params.cmos;
+                        return true;
+                      });
   }
 
  private:
-  static int OpenDevice(const std::string& path) {
-    return open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct Device {
+    std::mutex in_use;  // a read still running on another thread: this one fails at once
+    BlockingReader reader;
+  };
+  using DeviceQuery = bool (*)(int fd, int* answer);
+
+  std::optional<int> ReadDevice(Device& device, const char* prefix, int number, DeviceQuery query) {
+    const std::unique_lock lock(device.in_use, std::try_to_lock);
+    if (!lock.owns_lock()) return std::nullopt;
+    struct Job {
+      std::array<char, 32> path;
+      DeviceQuery query;
+    } job{{}, query};
+    std::snprintf(job.path.data(), job.path.size(), "%s%d", prefix, number);
+    const ChildWork work = [](const void* input, void* output) {
+      const auto* job = static_cast<const Job*>(input);
+      const int fd = open(job->path.data(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) return false;
+      const bool ok = job->query(fd, static_cast<int*>(output));
+      close(fd);
+      return ok;
+    };
+    int answer = 0;
+    if (!device.reader.Read(DeviceTimeLimit(), work, &job, -1, &answer, sizeof answer)) {
+      return std::nullopt;
+    }
+    return answer;
   }
+
+  std::array<Device, kParallelPortsMax> printers_;
+  std::array<Device, kDiskettesMax> diskettes_;
 };
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -67,6 +69,38 @@ TEST(FileToolsE2e, EditingAutoexecAndSavingWritesTheFileAndItsBackup) {
       kStepTimeout))
       << t.ScreenDump();
   EXPECT_TRUE(StartScreenShown(t));
+  EXPECT_TRUE(t.Running());
+}
+
+// A link at the backup's name is replaced, never written through; the backup is as private as
+// the file; nothing else is left in the folder.
+TEST(FileToolsE2e, ALinkAtTheBackupsNameIsReplacedAndTheBackupIsNoWiderThanTheFile) {
+  DriveFolder folder;
+  const std::string original = "SET SECRET=1\r\n";
+  folder.Put("AUTOEXEC.BAT", original);
+  chmod((folder.path() / "AUTOEXEC.BAT").c_str(), 0600);
+  const auto outside = folder.path().parent_path() / (folder.path().filename().string() + ".out");
+  std::ofstream(outside) << "outside";
+  std::filesystem::create_symlink(outside, folder.path() / "AUTOEXEC.BAK");
+  PtyTerminal t(InFolder(folder));
+  ASSERT_TRUE(WaitForStartScreen(t));
+  ChooseFilesEntry(t, 1);
+  ASSERT_TRUE(t.WaitForText(2, 2, "SET SECRET=1", kStepTimeout)) << t.ScreenDump();
+  t.SendText("REM ");
+  ASSERT_TRUE(t.WaitForText(2, 2, "REM SET", kStepTimeout)) << t.ScreenDump();
+  t.SendAlt('s');
+  ASSERT_TRUE(Eventually([&] { return folder.Read("AUTOEXEC.BAT") == "REM " + original; }))
+      << folder.Read("AUTOEXEC.BAT").value_or("(none)");
+  std::ifstream kept(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "outside");
+  std::filesystem::remove(outside);
+  struct stat st {};
+  ASSERT_EQ(lstat((folder.path() / "AUTOEXEC.BAK").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(folder.Read("AUTOEXEC.BAK"), original);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"AUTOEXEC.BAK", "AUTOEXEC.BAT"}));
+  t.SendKey(Key::kEscape);
   EXPECT_TRUE(t.Running());
 }
 

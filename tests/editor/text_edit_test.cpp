@@ -178,6 +178,45 @@ TEST_F(TextEditTest, APastedEnterKeepsThePastedIndentation) {
   EXPECT_EQ(params.CurCol, 3);
 }
 
+// Counts the times the speaker was switched on.
+int Beeps(const platform::FakeMachine& machine) {
+  int beeps = 0;
+  for (const auto& [port, value] : machine.port_writes) beeps += port == 0x61 && (value & 3) == 3;
+  return beeps;
+}
+
+// A paste that fills the text stops there with one beep: the rest of it is dropped, never glued
+// onto the last line, and the keys typed after it are taken as usual.
+TEST_F(TextEditTest, APasteThatFillsTheTextDropsTheRestWithOneBeep) {
+  Open({"first"}, 6);
+  std::string paste;
+  for (int i = 1; i <= 12; ++i) paste += "P" + std::to_string(i) + "\r";
+  size_t stored = 0;
+  Press("");
+  while (stored < paste.size() || !key.empty() || fake.keyboard.Count() > 0) {
+    // The terminal keeps delivering the paste as the buffer takes it.
+    while (stored < paste.size() &&
+           fake.keyboard.Store({static_cast<uint8_t>(paste[stored]), 0}, true)) {
+      ++stored;
+    }
+    Press(key);
+  }
+  EXPECT_EQ(lines, (LineArray{"element zero", "P1", "P2", "P3", "P4", "P5", "first"}));
+  EXPECT_EQ(Beeps(fake), 1);
+  fake.keyboard.Store({'x', 0});
+  Press("");
+  while (!key.empty()) Press(key);
+  EXPECT_EQ(lines[6], "xfirst");
+
+  // Enter and Ctrl+N at a full text beep too.
+  fake.port_writes.clear();
+  Press("\r");
+  EXPECT_EQ(Beeps(fake), 1);
+  Press("\x0e");
+  EXPECT_EQ(Beeps(fake), 2);
+  EXPECT_EQ(lines, (LineArray{"element zero", "P1", "P2", "P3", "P4", "P5", "xfirst"}));
+}
+
 TEST_F(TextEditTest, TrailingBlanksGoOnlyFromTheLineThatWasEdited) {
   Open({"ab", "kept  ", "cd"});
   Press(kEnd);

@@ -172,10 +172,10 @@ TEST_F(FileToolsTest, AFailedSaveKeepsTheFileAndTheText) {
   } cases[] = {
       {"a full disk after the backup",
        [](WatchedMachine& m) { m.dos().drives[dos::kDriveC + 1].space.free_clusters = 1; },
-       std::string(dos::kTextDiskFull), true},
+       std::string(dos::kTextDiskFull), false},
       {"a read-only file",
        [](WatchedMachine& m) { m.dos().files["C:\\AUTOEXEC.BAT"].attributes |= dos::kReadOnly; },
-       std::string(dos::kTextPermissionDenied), true},
+       std::string(dos::kTextPermissionDenied), false},
       {"a backup that cannot be made",
        [](WatchedMachine& m) {
          m.dos().files["C:\\AUTOEXEC.BAK"] = {.attributes = dos::kArchive | dos::kReadOnly};
@@ -213,6 +213,69 @@ TEST_F(FileToolsTest, AFailedSaveKeepsTheFileAndTheText) {
   }
 }
 
+// What survives a crash depends on the order: both new files written and on the disk before
+// either takes a name, and the folder on the disk after the renames.
+TEST_F(FileToolsTest, ASaveFlushesBothFilesBeforeTheRenamesAndTheFolderAfter) {
+  Put("C:\\AUTOEXEC.BAT", "OLD\r\n");
+  fake.Script({InputStep::Text("N"), kAltS, kPause, kEscape});
+  fake.dos().calls.clear();
+  int16_t which = 1;
+  tools.EditStartupFile(which);
+  std::vector<std::string> calls;
+  for (const std::string& call : fake.dos().calls) {
+    if (!call.starts_with("write ")) calls.push_back(call);  // written in pieces
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "close C:\\AUTOEXEC.BAT",  // loaded
+                       "create C:\\AUTOEXE~.BAK",
+                       "commit C:\\AUTOEXE~.BAK",
+                       "create C:\\AUTOEXE~.BAT",
+                       "commit C:\\AUTOEXE~.BAT",
+                       "replace C:\\AUTOEXE~.BAK C:\\AUTOEXEC.BAK",
+                       "replace C:\\AUTOEXE~.BAT C:\\AUTOEXEC.BAT",
+                       "commit folder C:",
+                       "close C:\\AUTOEXE~.BAK",
+                       "close C:\\AUTOEXE~.BAT",
+                       "close C:\\AUTOEXEC.BAT",
+                   }));
+  EXPECT_EQ(Text("C:\\AUTOEXEC.BAT"), "NOLD\r\n");
+  EXPECT_EQ(Text("C:\\AUTOEXEC.BAK"), "OLD\r\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"C:\\AUTOEXEC.BAK", "C:\\AUTOEXEC.BAT"}));
+}
+
+// A save that fails before the renames keeps the old backup as well as the file; a leftover of a
+// killed save is replaced, never piled up; a second save of the same file at the same moment is
+// refused with a message.
+TEST_F(FileToolsTest, AFailedSaveKeepsTheOldBackupAndLeftoversNeverPileUp) {
+  const std::string original = "REM " + std::string(40000, 'x') + "\r\n";
+  const std::string backup = "REM " + std::string(15000, 'b') + "\r\n";
+  Put("C:\\AUTOEXEC.BAT", original);
+  Put("C:\\AUTOEXEC.BAK", backup);
+  Put("C:\\AUTOEXE~.BAT", "left by a killed save");
+  // Room for the backup's copy but not for the new text as well.
+  fake.dos().drives[dos::kDriveC + 1].space.free_clusters = 12;
+  Edit(1, {InputStep::Text("Z"), kAltS, kPause, InputStep::Key('k'), kPause, kEscape});
+  EXPECT_EQ(fake.messages, std::vector<std::string>{std::string(dos::kTextDiskFull)});
+  EXPECT_EQ(Text("C:\\AUTOEXEC.BAT"), original);
+  EXPECT_EQ(Text("C:\\AUTOEXEC.BAK"), backup);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"C:\\AUTOEXEC.BAK", "C:\\AUTOEXEC.BAT"}));
+  EXPECT_EQ(fake.dos().open_handles(), 0);
+  EXPECT_TRUE(fake.dos().removed_on_exit.empty());
+
+  // Another program saving the same file holds its work file.
+  fake.messages.clear();
+  fake.dos().drives[dos::kDriveC + 1].space.free_clusters = 10000;
+  const platform::TextFileResult other =
+      fake.dos().TextOpenWorkFile("C:\\AUTOEXEC.BAT", std::nullopt, false);
+  ASSERT_EQ(other.error, "");
+  Edit(1, {InputStep::Text("Z"), kAltS, kPause, InputStep::Key('k'), kPause, kEscape});
+  EXPECT_EQ(fake.messages, std::vector<std::string>{std::string(dos::kTextPermissionDenied)});
+  EXPECT_EQ(Text("C:\\AUTOEXEC.BAT"), original);
+  EXPECT_EQ(Text("C:\\AUTOEXEC.BAK"), backup);
+  EXPECT_TRUE(Text(other.name));
+  fake.dos().TextClose(other.handle);
+}
+
 TEST_F(FileToolsTest, AFileThatCannotBeReadWholeIsShownButNeverWrittenOver) {
   Put("C:\\CONFIG.SYS", "FILES=30\r\n");
   fake.dos().transfers_before_critical = 0;
@@ -227,7 +290,7 @@ TEST_F(FileToolsTest, AFileThatCannotBeReadWholeIsShownButNeverWrittenOver) {
 // and saving says why instead of writing a part of it back.
 TEST_F(FileToolsTest, AFileTooLongForTheEditorIsNeverCutShort) {
   std::string huge;
-  for (int i = 0; i < 17000; ++i) huge += "REM\r\n";
+  for (int i = 0; i < 33000; ++i) huge += "REM\r\n";
   Put("C:\\CONFIG.SYS", huge);
   const StartupText text = LoadStartupText(fake.dos(), "C:\\CONFIG.SYS");
   EXPECT_EQ(text.error, kOutOfMemory);
@@ -236,6 +299,28 @@ TEST_F(FileToolsTest, AFileTooLongForTheEditorIsNeverCutShort) {
   EXPECT_EQ(fake.messages, std::vector<std::string>{std::string(kOutOfMemory)});
   EXPECT_EQ(Text("C:\\CONFIG.SYS"), huge);
   EXPECT_FALSE(Text("C:\\CONFIG.BAK"));
+}
+
+// Whatever the editor saves, the loader reads back: a file of more lines than fit double-spaced
+// comes in with its lines side by side, round-trips byte for byte, and a text grown to the full
+// array saves a file that opens again.
+TEST_F(FileToolsTest, TheLargestTextTheEditorSavesOpensAgain) {
+  for (const int lines : {16383, 16390, 20000}) {
+    std::string file;
+    for (int i = 0; i < lines; ++i) file += (i % 7 == 3 ? "" : "L" + std::to_string(i)) + "\r\n";
+    Put("C:\\CONFIG.SYS", file);
+    StartupText text = LoadStartupText(fake.dos(), "C:\\CONFIG.SYS");
+    ASSERT_EQ(text.error, "") << lines;
+    int last = static_cast<int>(text.lines.size()) - 1;
+    while (last > 0 && text.lines[static_cast<size_t>(last)].empty()) --last;
+    EXPECT_EQ(SavedText(text.lines, SaveEnd(text, last)), file) << lines;
+    // Every element made a line of its own, as typing on each separator would.
+    for (std::string& line : text.lines) line = "X";
+    const int top = static_cast<int>(text.lines.size()) - 1;
+    Put("C:\\CONFIG.SYS", SavedText(text.lines, top));
+    const StartupText again = LoadStartupText(fake.dos(), "C:\\CONFIG.SYS");
+    EXPECT_EQ(again.error, "") << lines;
+  }
 }
 
 TEST_F(FileToolsTest, TheEnvironmentListingIsShownAndRemovedAfterwards) {
@@ -316,13 +401,38 @@ TEST_F(FileToolsTest, AListingFileThatIsAlreadyThereIsLeftAlone) {
   EXPECT_EQ(Text("C:\\COMSPEC.DOC"), "the user's own file\r\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"C:\\COMSPEC.DOC"});
 
-  // Something that is not a file under the name: nothing is written through it or removed.
+  // Something that is not a file under the name: nothing is written through it or removed, and
+  // the listing goes to a fresh name.
   fake.dos().files.clear();
   fake.dos().files["C:\\COMSPEC.DOC"] = {.attributes = dos::kDirectory};
+  fake.Script({InputStep::Idle(2), kEscape});
+  tools.ViewEnvironment();
+  EXPECT_EQ(fake.Text(2, 1, 22), "COMSPEC=C:\\COMMAND.COM");
+  EXPECT_TRUE(fake.messages.empty());
+  EXPECT_EQ(Names(), std::vector<std::string>{"C:\\COMSPEC.DOC"});
+  EXPECT_TRUE(fake.dos().removed_on_exit.empty());
+}
+
+// However long the environment, the listing holds all of it; a listing that cannot be written
+// whole says so and leaves nothing behind.
+TEST_F(FileToolsTest, TheListingHoldsTheWholeEnvironmentOrNothing) {
+  for (int i = 0; i < 10000; ++i) {
+    fake.dos().environment.push_back("V" + std::to_string(i) + "=" + std::string(100, 'v'));
+  }
+  const platform::DosExecRegs run = fake.dos().Exec("C:\\COMMAND.COM", "/C SET >C:\\LIST.DOC");
+  EXPECT_TRUE(run.console.empty());
+  ASSERT_TRUE(Text("C:\\LIST.DOC"));
+  EXPECT_GT(Text("C:\\LIST.DOC")->size(), 1'000'000u);
+  EXPECT_TRUE(Text("C:\\LIST.DOC")->ends_with("V9999=" + std::string(100, 'v') + "\r\n"));
+  EXPECT_EQ(fake.dos().removed_on_exit, std::set<std::string>{"C:\\LIST.DOC"});
+  fake.dos().RemoveOnExit("C:\\LIST.DOC", false);
+  fake.dos().files.clear();
+
+  fake.dos().drives[dos::kDriveC + 1].space.free_clusters = 10;
   fake.Script({InputStep::Idle(2), InputStep::Key('k'), InputStep::Idle(2)});
   tools.ViewEnvironment();
-  EXPECT_EQ(fake.messages, std::vector<std::string>{std::string(dos::kFileCreationError)});
-  EXPECT_EQ(Names(), std::vector<std::string>{"C:\\COMSPEC.DOC"});
+  EXPECT_EQ(fake.messages, std::vector<std::string>{"Insufficient disk space"});
+  EXPECT_TRUE(fake.dos().files.empty());
   EXPECT_TRUE(fake.dos().removed_on_exit.empty());
 }
 

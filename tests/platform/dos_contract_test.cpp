@@ -1,14 +1,15 @@
 // The same DOS cases on the fake machine's in-memory disk and on the host DOS over a temporary
 // folder as drive C:, so that what a report or file tool sees on the fake it sees on the host.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -53,9 +54,8 @@ class FakeSide {
     if (it == machine.dos().files.end()) return std::nullopt;
     return std::string(it->second.contents.begin(), it->second.contents.end());
   }
-  void SetSpace(DiskSpaceSource source) {
-    machine.dos().drives[dos::kDriveC + 1].space_source = std::move(source);
-  }
+  void SetSpace(DiskSpace space) { machine.dos().drives[dos::kDriveC + 1].space = space; }
+  void SetSpaceNeverAnswers() { machine.dos().drives[dos::kDriveC + 1].space_too_late = true; }
 
   FakeMachine machine;
 };
@@ -69,7 +69,7 @@ class HostSide {
     folder_ = mkdtemp(pattern.data());
     drive_ = folder_ / "C";
     std::filesystem::create_directory(drive_);
-    SetSpace({});
+    Start(nullptr);
   }
   ~HostSide() {
     dos_.reset();
@@ -90,11 +90,27 @@ class HostSide {
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  void SetSpace(DiskSpaceSource source) {
-    dos_ = std::make_unique<HostDos>(machine, HostDosSetup{.folder = drive_.string(),
-                                                           .space = std::move(source),
-                                                           .environment = kEnvironment});
+  // The reader runs in a child process: it reads the figures from static storage, set before.
+  void SetSpace(DiskSpace space) {
+    given_space = space;
+    Start([](int, DiskSpace* out) {
+      *out = given_space;
+      return true;
+    });
   }
+  // A file system whose statfs never comes back, as on a dead network mount.
+  void SetSpaceNeverAnswers() {
+    Start([](int, DiskSpace*) {
+      for (;;) pause();
+      return false;
+    });
+  }
+  void Start(host::SpaceReader reader) {
+    dos_ = std::make_unique<HostDos>(
+        machine,
+        HostDosSetup{.folder = drive_.string(), .space = reader, .environment = kEnvironment});
+  }
+  static inline DiskSpace given_space{};
   const std::filesystem::path& outside() const { return folder_; }
 
   FakeMachine machine;
@@ -322,7 +338,7 @@ TYPED_TEST(DosContractTest, FreeSpaceFiguresFitTheirFields) {
        {false, 0, 8, 512, 250'000'000, 500'000'000}},
   };
   for (const Case& c : cases) {
-    this->side.SetSpace([space = c.space] { return std::optional(space); });
+    this->side.SetSpace(c.space);
     const DosFreeSpaceRegs classic = this->side.dos().GetFreeSpace(dos::kCurrentDrive);
     EXPECT_EQ(classic.ax_sectors_per_cluster, c.classic.ax_sectors_per_cluster);
     EXPECT_EQ(classic.bx_free_clusters, c.classic.bx_free_clusters);
@@ -337,17 +353,12 @@ TYPED_TEST(DosContractTest, FreeSpaceFiguresFitTheirFields) {
 }
 
 TYPED_TEST(DosContractTest, ASlowFreeSpaceAnswerCountsAsAnInvalidDrive) {
-  auto release = std::make_shared<std::promise<void>>();
-  auto released = release->get_future().share();
-  this->side.SetSpace([released] {
-    released.wait();
-    return std::optional(DiskSpace{4096, 1, 2});
-  });
-  // The answer comes only once released below, so the calls can only return by their time limit.
+  this->side.SetSpaceNeverAnswers();
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(this->side.dos().GetFreeSpace(dos::kCurrentDrive).ax_sectors_per_cluster,
             dos::kInvalidDriveSpace);
   EXPECT_EQ(this->side.dos().GetExtFreeSpace("C:\\").ax, dos::kInvalidDrive);
-  release->set_value();  // lets the abandoned reads end
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * Dos::kSpaceTimeLimit + 500ms);
 }
 
 TYPED_TEST(DosContractTest, TextFilesWriteAndReadLines) {
@@ -389,9 +400,7 @@ TYPED_TEST(DosContractTest, TextFilesGiveTheRunTimesMessages) {
   EXPECT_EQ(this->side.FileText("LOCKED.SYS"), "keep");
 }
 
-TYPED_TEST(DosContractTest, ATemporaryFileTakesTheWholePlaceOfAnother) {
-  this->side.PutFile("AUTOEXEC.BAT", "old\r\n");
-  this->side.PutFile("LOCKED.SYS", "keep", true);
+TYPED_TEST(DosContractTest, ATemporaryFileHasANameOfItsOwn) {
   Dos& dos = this->side.dos();
   const TextFileResult first = dos.TextOpenTemporary("C:\\");
   const TextFileResult second = dos.TextOpenTemporary("C:\\");
@@ -399,21 +408,73 @@ TYPED_TEST(DosContractTest, ATemporaryFileTakesTheWholePlaceOfAnother) {
   ASSERT_EQ(second.error, "");
   EXPECT_TRUE(first.name.starts_with("C:\\"));
   EXPECT_NE(first.name, second.name);
-  EXPECT_EQ(dos.TextWrite(first.handle, "new\r\n"), "");
-  EXPECT_EQ(dos.TextCommit(first.handle), "");
   EXPECT_EQ(dos.TextClose(first.handle), "");
-  EXPECT_EQ(dos.TextReplace(first.name, "autoexec.bat"), "");
-  EXPECT_EQ(this->side.FileText("AUTOEXEC.BAT"), "new\r\n");
-  EXPECT_TRUE(dos.Open(first.name, dos::kOpenRead).carry);
-
-  // A read-only file is not replaced; a name that is not there yet is simply taken.
   EXPECT_EQ(dos.TextClose(second.handle), "");
-  EXPECT_EQ(dos.TextReplace(second.name, "LOCKED.SYS"), dos::kTextPermissionDenied);
-  EXPECT_EQ(this->side.FileText("LOCKED.SYS"), "keep");
-  EXPECT_EQ(dos.TextReplace(second.name, "NEW.SYS"), "");
-  EXPECT_EQ(this->side.FileText("NEW.SYS"), "");
-  EXPECT_EQ(dos.TextReplace("GONE.TMP", "NEW.SYS"), dos::kTextFileNotFound);
   EXPECT_EQ(dos.TextOpenTemporary("C:\\NODIR").error, dos::kTextPathNotFound);
+}
+
+TYPED_TEST(DosContractTest, AWorkFileTakesTheWholePlaceOfItsTarget) {
+  this->side.PutFile("AUTOEXEC.BAT", "old\r\n");
+  this->side.PutFile("LOCKED.SYS", "keep", true);
+  Dos& dos = this->side.dos();
+  const TextFileResult original = dos.TextOpenRead("AUTOEXEC.BAT");
+  ASSERT_EQ(original.error, "");
+  const TextFileResult work = dos.TextOpenWorkFile("C:\\autoexec.bat", original.handle, false);
+  ASSERT_EQ(work.error, "");
+  EXPECT_EQ(work.name, "C:\\AUTOEXE~.BAT");
+  // Held while in use: a second save of the same file at the same moment is refused.
+  EXPECT_EQ(dos.TextOpenWorkFile("AUTOEXEC.BAT", std::nullopt, false).error,
+            dos::kTextPermissionDenied);
+  EXPECT_EQ(dos.TextWrite(work.handle, "new\r\n"), "");
+  EXPECT_EQ(dos.TextCommit(work.handle), "");
+  EXPECT_EQ(dos.TextReplace(work.name, "autoexec.bat", false), "");
+  EXPECT_EQ(dos.TextCommitFolder("C:\\"), "");
+  EXPECT_EQ(dos.TextClose(work.handle), "");
+  EXPECT_EQ(dos.TextClose(original.handle), "");
+  EXPECT_EQ(this->side.FileText("AUTOEXEC.BAT"), "new\r\n");
+  EXPECT_TRUE(dos.Open(work.name, dos::kOpenRead).carry);
+
+  // A leftover that nobody holds (a killed save) is replaced by the next save's work file.
+  const TextFileResult killed = dos.TextOpenWorkFile("NEW.SYS", std::nullopt, false);
+  ASSERT_EQ(killed.error, "");
+  EXPECT_EQ(dos.TextWrite(killed.handle, "half"), "");
+  EXPECT_EQ(dos.TextClose(killed.handle), "");
+  const TextFileResult next = dos.TextOpenWorkFile("NEW.SYS", std::nullopt, false);
+  ASSERT_EQ(next.error, "");
+  EXPECT_EQ(next.name, killed.name);
+  EXPECT_EQ(this->side.FileText("NEW~.SYS"), "");
+  // A name that is not there yet is simply taken; a read-only file is not replaced, and a save
+  // that would meet it is refused before anything is written.
+  EXPECT_EQ(dos.TextReplace(next.name, "NEW.SYS", false), "");
+  EXPECT_EQ(dos.TextClose(next.handle), "");
+  EXPECT_EQ(this->side.FileText("NEW.SYS"), "");
+  EXPECT_EQ(dos.TextOpenWorkFile("LOCKED.SYS", std::nullopt, true).error,
+            dos::kTextPermissionDenied);
+  EXPECT_EQ(dos.TextReplace("AUTOEXEC.BAT", "LOCKED.SYS", true), dos::kTextPermissionDenied);
+  EXPECT_EQ(this->side.FileText("LOCKED.SYS"), "keep");
+  EXPECT_EQ(dos.TextReplace("GONE.TMP", "NEW.SYS", false), dos::kTextFileNotFound);
+  EXPECT_EQ(dos.TextOpenWorkFile("C:\\NODIR\\A.SYS", std::nullopt, false).error,
+            dos::kTextPathNotFound);
+  EXPECT_EQ(dos.TextCommitFolder("C:\\NODIR"), dos::kTextPathNotFound);
+}
+
+TYPED_TEST(DosContractTest, ACopyTakesTheRestOfAFileWithItsDateAndTime) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  this->side.PutFile("BIG.TXT", text);
+  Dos& dos = this->side.dos();
+  const TextFileResult from = dos.TextOpenRead("BIG.TXT");
+  ASSERT_EQ(from.error, "");
+  ASSERT_FALSE(dos.SetFileTime(from.handle, kTime, kDate).carry);
+  const TextFileResult to = dos.TextOpenWrite("COPY.TXT");
+  ASSERT_EQ(to.error, "");
+  EXPECT_EQ(dos.TextCopy(from.handle, to.handle), "");
+  const DosFileTimeRegs stamp = dos.GetFileTime(to.handle);
+  EXPECT_EQ(stamp.cx_time, kTime);
+  EXPECT_EQ(stamp.dx_date, kDate);
+  EXPECT_EQ(dos.TextClose(to.handle), "");
+  EXPECT_EQ(dos.TextClose(from.handle), "");
+  EXPECT_EQ(this->side.FileText("COPY.TXT"), text);
 }
 
 TYPED_TEST(DosContractTest, CommandProcessorListsTheEnvironmentWithSet) {
@@ -507,30 +568,226 @@ TEST(HostDosTest, TheCommandProcessorsFileIsTheOwnersAloneAndNeverALink) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST(HostDosTest, AReplacedFileKeepsItsPermissionsAndANewOneGetsTheUsualOnes) {
+TEST(HostDosTest, AWorkFileHasItsFilesPermissionsNeverWiderAndANewOneTheUsualOnes) {
   HostSide side;
   const auto folder = side.outside() / "C";
-  side.PutFile("autoexec.bat", "old");
-  chmod((folder / "autoexec.bat").c_str(), 0750);
   Dos& dos = side.dos();
-  TextFileResult temporary = dos.TextOpenTemporary("C:\\");
-  ASSERT_EQ(temporary.error, "");
-  struct stat st {};
-  ASSERT_EQ(stat((folder / temporary.name.substr(3)).c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);  // nobody else reads it meanwhile
-  dos.TextClose(temporary.handle);
-  ASSERT_EQ(dos.TextReplace(temporary.name, "AUTOEXEC.BAT"), "");
-  ASSERT_EQ(stat((folder / "autoexec.bat").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0750u);
-  EXPECT_FALSE(std::filesystem::exists(folder / "AUTOEXEC.BAT"));  // the existing name is kept
+  for (const mode_t mode : {0750u, 0600u, 0640u, 0000u}) {
+    side.PutFile("autoexec.bat", "old");
+    chmod((folder / "autoexec.bat").c_str(), mode);
+    const TextFileResult original = dos.TextOpenRead("AUTOEXEC.BAT");
+    if (!original.error.empty()) continue;  // an unreadable file, unless run as root
+    const TextFileResult work = dos.TextOpenWorkFile("C:\\AUTOEXEC.BAK", original.handle, true);
+    ASSERT_EQ(work.error, "") << std::oct << mode;
+    struct stat st {};
+    ASSERT_EQ(stat((folder / work.name.substr(3)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode) << std::oct << mode;
+    ASSERT_EQ(dos.TextReplace(work.name, "AUTOEXEC.BAK", true), "");
+    dos.TextClose(work.handle);
+    dos.TextClose(original.handle);
+    ASSERT_EQ(stat((folder / "AUTOEXEC.BAK").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode) << std::oct << mode;
+    chmod((folder / "autoexec.bat").c_str(), 0600);
+  }
 
   const mode_t mask = umask(022);
-  temporary = dos.TextOpenTemporary("C:\\");
-  dos.TextClose(temporary.handle);
-  ASSERT_EQ(dos.TextReplace(temporary.name, "CONFIG.SYS"), "");
+  const TextFileResult fresh = dos.TextOpenWorkFile("CONFIG.SYS", std::nullopt, false);
   umask(mask);
+  ASSERT_EQ(fresh.error, "");
+  ASSERT_EQ(dos.TextReplace(fresh.name, "CONFIG.SYS", false), "");
+  dos.TextClose(fresh.handle);
+  struct stat st {};
   ASSERT_EQ(stat((folder / "CONFIG.SYS").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Hostile entries at every name the program writes: no link is followed, no other name of a file
+// changes, and nothing that is not the program's own file is written through.
+TEST(HostDosTest, HostileEntriesAtTheNamesItWritesAreNeverWrittenThrough) {
+  enum Kind { kSymlink, kDangling, kHardLink, kFolder, kFifo };
+  const char* kinds[] = {"symlink", "dangling symlink", "hard link", "directory", "FIFO"};
+  // The backup's name is the program's own (a link there is replaced, never followed), and so
+  // are the work files' names (anything but a directory there is removed first); a directory at
+  // any of them refuses the save before anything changes.
+  const char* const cases[] = {"AUTOEXEC.BAK", "autoexec.bak", "AUTOEXE~.BAK", "AUTOEXE~.BAT"};
+  for (const std::string name : cases) {
+    for (int kind = kSymlink; kind <= kFifo; ++kind) {
+      const std::string what = name + " as a " + kinds[kind];
+      HostSide side;
+      const auto folder = side.outside() / "C";
+      std::ofstream(side.outside() / "TARGET.TXT") << "target";
+      chmod((side.outside() / "TARGET.TXT").c_str(), 0644);
+      side.PutFile("AUTOEXEC.BAT", "old\r\n");
+      const auto at = folder / name;
+      switch (kind) {
+        case kSymlink:
+          std::filesystem::create_symlink(side.outside() / "TARGET.TXT", at);
+          break;
+        case kDangling:
+          std::filesystem::create_symlink(side.outside() / "NOWHERE.TXT", at);
+          break;
+        case kHardLink:
+          std::filesystem::create_hard_link(side.outside() / "TARGET.TXT", at);
+          break;
+        case kFolder:
+          std::filesystem::create_directory(at);
+          break;
+        case kFifo:
+          mkfifo(at.c_str(), 0644);
+          break;
+      }
+      Dos& dos = side.dos();
+      const TextFileResult original = dos.TextOpenRead("AUTOEXEC.BAT");
+      ASSERT_EQ(original.error, "") << what;
+      std::string error;
+      const TextFileResult backup = dos.TextOpenWorkFile("AUTOEXEC.BAK", original.handle, true);
+      error = backup.error;
+      if (error.empty()) error = dos.TextCopy(original.handle, backup.handle);
+      if (error.empty()) error = dos.TextReplace(backup.name, "AUTOEXEC.BAK", true);
+      if (backup.error.empty()) dos.TextClose(backup.handle);
+      const TextFileResult text = dos.TextOpenWorkFile("AUTOEXEC.BAT", original.handle, false);
+      if (error.empty()) error = text.error;
+      if (error.empty()) error = dos.TextWrite(text.handle, "new\r\n");
+      if (error.empty()) error = dos.TextReplace(text.name, "AUTOEXEC.BAT", false);
+      if (text.error.empty()) dos.TextClose(text.handle);
+      dos.TextClose(original.handle);
+
+      EXPECT_EQ(side.FileText("../TARGET.TXT"), "target") << what;
+      EXPECT_FALSE(std::filesystem::exists(side.outside() / "NOWHERE.TXT")) << what;
+      if (kind == kFolder) {
+        EXPECT_EQ(error, dos::kTextPermissionDenied) << what;
+        EXPECT_TRUE(std::filesystem::is_directory(at)) << what;
+        EXPECT_EQ(side.FileText("AUTOEXEC.BAT"), "old\r\n") << what;
+      } else {
+        EXPECT_EQ(error, "") << what;
+        EXPECT_EQ(side.FileText("AUTOEXEC.BAT"), "new\r\n") << what;
+        EXPECT_EQ(side.FileText(name == "autoexec.bak" ? name : "AUTOEXEC.BAK"), "old\r\n") << what;
+      }
+    }
+  }
+
+  // The start-up file as a link is read through it, and its save refused.
+  HostSide side;
+  std::ofstream(side.outside() / "TARGET.TXT") << "target\r\n";
+  std::filesystem::create_symlink(side.outside() / "TARGET.TXT",
+                                  side.outside() / "C" / "AUTOEXEC.BAT");
+  Dos& dos = side.dos();
+  const TextFileResult original = dos.TextOpenRead("AUTOEXEC.BAT");
+  ASSERT_EQ(original.error, "");
+  EXPECT_EQ(dos.TextReadLine(original.handle).line, "target");
+  EXPECT_EQ(dos.TextOpenWorkFile("AUTOEXEC.BAT", original.handle, false).error,
+            dos::kTextPermissionDenied);
+  dos.TextClose(original.handle);
+  // Files the program creates or truncates by name never go through a link or another name.
+  std::filesystem::create_hard_link(side.outside() / "TARGET.TXT",
+                                    side.outside() / "C" / "HARD.TXT");
+  EXPECT_EQ(dos.TextOpenWrite("HARD.TXT").error, dos::kTextPermissionDenied);
+  EXPECT_EQ(dos.TextOpenWrite("AUTOEXEC.BAT").error, dos::kTextPermissionDenied);
+  EXPECT_EQ(side.FileText("../TARGET.TXT"), "target\r\n");
+}
+
+// Hostile entries at the start-up file's own name and at the listing's: a hard link is saved by
+// rename (its other name keeps the old text), anything else that is not a plain file is neither
+// read as one nor written; the command processor never writes its listing through any of them.
+TEST(HostDosTest, HostileEntriesAtTheFileAndTheListingAreNeverWrittenThrough) {
+  enum Kind { kSymlink, kDangling, kHardLink, kFolder, kFifo };
+  const char* kinds[] = {"symlink", "dangling symlink", "hard link", "directory", "FIFO"};
+  for (int kind = kSymlink; kind <= kFifo; ++kind) {
+    for (const std::string name : {"AUTOEXEC.BAT", "COMSPEC.DOC"}) {
+      const std::string what = name + " as a " + kinds[kind];
+      HostSide side;
+      const auto at = side.outside() / "C" / name;
+      std::ofstream(side.outside() / "TARGET.TXT") << "target\r\n";
+      switch (kind) {
+        case kSymlink:
+          std::filesystem::create_symlink(side.outside() / "TARGET.TXT", at);
+          break;
+        case kDangling:
+          std::filesystem::create_symlink(side.outside() / "NOWHERE.TXT", at);
+          break;
+        case kHardLink:
+          std::filesystem::create_hard_link(side.outside() / "TARGET.TXT", at);
+          break;
+        case kFolder:
+          std::filesystem::create_directory(at);
+          break;
+        case kFifo:
+          mkfifo(at.c_str(), 0644);
+          break;
+      }
+      Dos& dos = side.dos();
+      if (name == "COMSPEC.DOC") {
+        EXPECT_EQ(dos.Exec("C:\\COMMAND.COM", "/C SET >COMSPEC.DOC").console,
+                  std::string(dos::kFileCreationError) + "\r\n")
+            << what;
+      } else {
+        const TextFileResult read = dos.TextOpenRead(name);
+        const bool plain = kind == kSymlink || kind == kHardLink;
+        EXPECT_EQ(read.error.empty(), plain) << what;
+        const TextFileResult work =
+            dos.TextOpenWorkFile(name, plain ? std::optional(read.handle) : std::nullopt, false);
+        if (kind == kHardLink) {
+          ASSERT_EQ(work.error, "") << what;
+          EXPECT_EQ(dos.TextWrite(work.handle, "new\r\n"), "");
+          EXPECT_EQ(dos.TextReplace(work.name, name, false), "") << what;
+          dos.TextClose(work.handle);
+          EXPECT_EQ(side.FileText(name), "new\r\n") << what;
+        } else if (kind != kDangling) {
+          EXPECT_EQ(work.error, dos::kTextPermissionDenied) << what;
+        } else if (work.error.empty()) {  // a dangling link is no file: it may be replaced
+          dos.TextClose(work.handle);
+        }
+        if (plain) dos.TextClose(read.handle);
+      }
+      EXPECT_EQ(side.FileText("../TARGET.TXT"), "target\r\n") << what;
+      EXPECT_FALSE(std::filesystem::exists(side.outside() / "NOWHERE.TXT")) << what;
+    }
+  }
+}
+
+// A folder deeper than a host path can name: its files are read and written all the same.
+TEST(HostDosTest, AFolderDeeperThanAPathCanNameWorks) {
+  HostSide side;
+  std::vector<int> levels{open(side.outside().c_str(), O_RDONLY | O_DIRECTORY)};
+  ASSERT_GE(levels.back(), 0);
+  const std::string part(200, 'd');
+  for (int i = 0; i < 25; ++i) {  // 25 x 201 characters: beyond PATH_MAX
+    ASSERT_EQ(mkdirat(levels.back(), part.c_str(), 0700), 0);
+    levels.push_back(openat(levels.back(), part.c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_GE(levels.back(), 0);
+  }
+  const int fd = levels.back();
+  const int file = openat(fd, "AUTOEXEC.BAT", O_WRONLY | O_CREAT, 0644);
+  ASSERT_EQ(write(file, "PATH C:\\\r\n", 10), 10);
+  close(file);
+  char here[PATH_MAX];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(fchdir(fd), 0);
+  {
+    FakeMachine machine;
+    HostDos dos(machine, {.folder = "."});
+    const TextFileResult read = dos.TextOpenRead("AUTOEXEC.BAT");
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(dos.TextReadLine(read.handle).line, "PATH C:\\");
+    const TextFileResult work = dos.TextOpenWorkFile("AUTOEXEC.BAT", read.handle, false);
+    ASSERT_EQ(work.error, "");
+    EXPECT_EQ(dos.TextWrite(work.handle, "REM\r\n"), "");
+    EXPECT_EQ(dos.TextReplace(work.name, "AUTOEXEC.BAT", false), "");
+    EXPECT_EQ(dos.TextCommitFolder("C:\\"), "");
+    dos.TextClose(work.handle);
+    dos.TextClose(read.handle);
+    const TextFileResult again = dos.TextOpenRead("AUTOEXEC.BAT");
+    EXPECT_EQ(dos.TextReadLine(again.handle).line, "REM");
+    dos.TextClose(again.handle);
+  }
+  ASSERT_EQ(chdir(here), 0);
+  // A path cannot name the deepest folders either, so they go one handle at a time.
+  unlinkat(fd, "AUTOEXEC.BAT", 0);
+  for (size_t i = levels.size() - 1; i > 0; --i) {
+    close(levels[i]);
+    unlinkat(levels[i - 1], part.c_str(), AT_REMOVEDIR);
+  }
+  close(levels[0]);
 }
 
 TEST(HostDosTest, NamesDoNotReachFilesBesideTheFolder) {

@@ -54,6 +54,27 @@ TEST_F(KeyboardBiosTest, FullBufferRefusesTheSixteenthKey) {
   EXPECT_TRUE(keyboard.Store(Nth(20)));
 }
 
+// Dropping a paste takes its waiting keys out (typed ones stay, in order) and swallows the pasted
+// keys that still come, until a typed key arrives.
+TEST_F(KeyboardBiosTest, ADroppedPasteLosesItsKeysUntilATypedOne) {
+  for (int i = 0; i < 10; ++i) keyboard.Take();  // the ring's head away from its start
+  keyboard.Store(Nth(0), true);
+  keyboard.Store(Nth(1), false);
+  keyboard.Store(Nth(2), true);
+  keyboard.DropPaste();
+  EXPECT_EQ(keyboard.Count(), 1);
+  EXPECT_TRUE(keyboard.Store(Nth(3), true));  // accepted and dropped
+  EXPECT_EQ(keyboard.Count(), 1);
+  EXPECT_TRUE(keyboard.Store(Nth(4), false));
+  EXPECT_TRUE(keyboard.Store(Nth(5), true));  // a paste after a typed key is kept
+  EXPECT_EQ(keyboard.Take(), Nth(1));
+  EXPECT_FALSE(keyboard.LastTakenPasted());
+  EXPECT_EQ(keyboard.Take(), Nth(4));
+  EXPECT_EQ(keyboard.Take(), Nth(5));
+  EXPECT_TRUE(keyboard.LastTakenPasted());
+  EXPECT_FALSE(keyboard.Take().has_value());
+}
+
 TEST_F(KeyboardBiosTest, HeadAndTailWrapAroundTheRing) {
   // Walk the pointers to the last slot, then store and take across the end of the ring.
   for (int i = 0; i < 15; ++i) {

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/dos.h"
 #include "platform/fake/fake_machine.h"
@@ -102,10 +101,7 @@ TEST_F(DriveProbeTest, DriveThatCannotAnswerGivesZerosWithoutAPrompt) {
 }
 
 TEST_F(DriveProbeTest, FreeSpaceThatComesTooLateGivesZerosAtOnce) {
-  DriveC().space_source = [] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    return std::optional(DiskSpace{.cluster_bytes = 4096, .free_clusters = 1, .total_clusters = 2});
-  };
+  DriveC().space_too_late = true;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(TotalBytes(DiskFree(fake, guard, "C")), 0u);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(350));

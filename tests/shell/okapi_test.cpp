@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "platform/dos.h"
 #include "platform/fake/fake_dos.h"
@@ -304,10 +302,7 @@ TEST_F(OkapiTest, DriveReportFromTheMachinesFigures) {
 }
 
 TEST_F(OkapiTest, DriveThatDoesNotAnswerInTimeShowsZeros) {
-  machine.dos().drives[3].space_source = [] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    return std::optional(platform::DiskSpace{4096, 1, 2});
-  };
+  machine.dos().drives[3].space_too_late = true;
   EXPECT_THROW(RunWith(ChooseReport(1)), platform::ScriptExhausted);
   ExpectFrameAndBars(machine);
   EXPECT_EQ(machine.Text(13, 28, 22), "               0 Bytes");
