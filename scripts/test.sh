@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/check_layers.sh
 jobs=$(nproc)
 for variant in build build-sanitize; do
   options=(-DCMAKE_BUILD_TYPE=Release)

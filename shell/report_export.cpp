@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/host/cp437.h"
+#include "platform/cp437.h"
 #include "probes/disk_drives.h"
 #include "probes/drive_texts.h"
 #include "probes/ports.h"
@@ -135,7 +135,7 @@ std::string FrameText(const reports::ReportFrame& rows, FrameStyle style) {
       if (ascii) {
         text += *ascii;
       } else {
-        platform::host::AppendCp437AsUtf8(code, text);
+        platform::AppendCp437AsUtf8(code, text);
       }
     }
     text += '\n';

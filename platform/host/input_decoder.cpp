@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/host/cp437.h"
+#include "platform/cp437.h"
 
 namespace okapi::platform::host {
 

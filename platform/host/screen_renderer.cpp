@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/host/cp437.h"
+#include "platform/cp437.h"
 
 namespace okapi::platform::host {
 

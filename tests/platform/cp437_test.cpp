@@ -1,10 +1,10 @@
-#include "platform/host/cp437.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-namespace okapi::platform::host {
+namespace okapi::platform {
 namespace {
 
 // Every code has its own glyph and comes back from it; code 0 shows as a blank.
@@ -33,4 +33,4 @@ TEST(Cp437Test, Utf8FormMatchesTheGlyph) {
 }
 
 }  // namespace
-}  // namespace okapi::platform::host
+}  // namespace okapi::platform

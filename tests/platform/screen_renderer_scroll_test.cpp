@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "platform/host/cp437.h"
+#include "platform/cp437.h"
 #include "platform/host/screen_renderer.h"
 #include "tests/support/vterm_screen.h"
 

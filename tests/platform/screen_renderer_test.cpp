@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "platform/host/cp437.h"
+#include "platform/cp437.h"
 #include "tests/support/vterm_screen.h"
 
 namespace okapi::platform::host {

@@ -1,8 +1,8 @@
-#include "platform/host/cp437.h"
+#include "platform/cp437.h"
 
 #include <array>
 
-namespace okapi::platform::host {
+namespace okapi::platform {
 
 namespace {
 
@@ -59,4 +59,4 @@ void AppendCp437AsUtf8(uint8_t code, std::string& out) {
   }
 }
 
-}  // namespace okapi::platform::host
+}  // namespace okapi::platform

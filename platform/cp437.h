@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace okapi::platform::host {
+namespace okapi::platform {
 
 char32_t Cp437ToUnicode(uint8_t code);
 // The code whose glyph is `glyph`, if code page 437 has one.
@@ -14,4 +14,4 @@ std::optional<uint8_t> UnicodeToCp437(char32_t glyph);
 // Appends the UTF-8 form of the glyph of `code`.
 void AppendCp437AsUtf8(uint8_t code, std::string& out);
 
-}  // namespace okapi::platform::host
+}  // namespace okapi::platform
