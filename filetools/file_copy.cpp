@@ -98,7 +98,7 @@ uint16_t FileRoutines::CopyFile(const std::string& source, const std::string& ta
       }
       if (written->ax < read->ax) {
         step = kCleaningUp;
-        result = kDiskFull;
+        result = dos::kDiskFull;
         return;
       }
     }
@@ -149,28 +149,6 @@ bool FileRoutines::EntryExists(const std::string& name) {
   const auto found = scope.GuardedDosCall(
       [&] { return machine_.dos().FindFirst(NameArea(), kFileAttributes | dos::kDirectory); });
   return found && !found->carry;
-}
-
-std::string_view RuntimeMessage(uint16_t code) {
-  switch (code) {
-    case dos::kFileNotFound:
-      return dos::kTextFileNotFound;
-    case dos::kPathNotFound:
-    case dos::kInvalidDrive:
-      return dos::kTextPathNotFound;
-    case dos::kTooManyOpenFiles:
-      return dos::kTextTooManyFiles;
-    case dos::kAccessDenied:
-      return dos::kTextPermissionDenied;
-    case dos::kInvalidHandle:
-      return dos::kTextBadFileNumber;
-    case kDiskFull:
-      return dos::kTextDiskFull;
-    case dos::kFailedCriticalError:
-      return dos::kTextDeviceError;
-    default:
-      return dos::kTextAccessError;
-  }
 }
 
 }  // namespace okapi::filetools

@@ -23,8 +23,6 @@ constexpr size_t kMinCopyBuffer = kMaxNameLength + 1;
 constexpr uint16_t kFileAttributes = 0x27;
 // Where FileExists points the disk transfer area.
 constexpr platform::FarPtr kPrivateDta{0x1000, 0x0400};
-// CopyFile's answer when the target took fewer bytes than it was given.
-constexpr uint16_t kDiskFull = 0x27;
 
 // CopyFile's progress value.
 enum CopyProgress : int16_t {
@@ -41,7 +39,7 @@ class FileRoutines {
 
   // Copies `source` to a new or replaced `target` with the source's date and time, using
   // `buffer` (its whole length) for the names and every read. Returns 0 when the copy is complete,
-  // otherwise the DOS error code of the step that failed (kDiskFull for a short write,
+  // otherwise the DOS error code of the step that failed (dos::kDiskFull for a short write,
   // kFailedCriticalError after a critical error); a target left incomplete is deleted.
   uint16_t CopyFile(const std::string& source, const std::string& target, std::string& buffer,
                     int16_t& progress);
@@ -63,8 +61,5 @@ class FileRoutines {
   probes::DosGuard& guard_;
   std::array<char, kMaxNameLength + 1> name_area_{};
 };
-
-// The run-time's message for a DOS error code ("File not found", "Disk full", ...).
-std::string_view RuntimeMessage(uint16_t code);
 
 }  // namespace okapi::filetools

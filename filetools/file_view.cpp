@@ -21,7 +21,7 @@ void FileView::ShowComspecFile(const std::string& name) {
     screen_.PrintAt(kEscapePrompt, kPromptRow, kPromptColumn, kPromptAttr);
     const uint16_t failure = browser_.BrowseFile(name, key, action, params, buffer);
     if (failure != 0) {
-      ShowMessageBox(machine_, screen_, mouse_, console_, RuntimeMessage(failure));
+      ShowMessageBox(machine_, screen_, mouse_, console_, platform::dos::RuntimeMessage(failure));
       return;
     }
   } while (key != kEscapeKey);

@@ -283,21 +283,7 @@ std::string Dos::RuntimeError(const DosRegs& regs) {
     return std::string(dos::kTextDeviceError);
   }
   if (!regs.carry) return {};
-  switch (regs.ax) {
-    case dos::kFileNotFound:
-      return std::string(dos::kTextFileNotFound);
-    case dos::kPathNotFound:
-    case dos::kInvalidDrive:
-      return std::string(dos::kTextPathNotFound);
-    case dos::kTooManyOpenFiles:
-      return std::string(dos::kTextTooManyFiles);
-    case dos::kAccessDenied:
-      return std::string(dos::kTextPermissionDenied);
-    case dos::kInvalidHandle:
-      return std::string(dos::kTextBadFileNumber);
-    default:
-      return std::string(dos::kTextAccessError);
-  }
+  return std::string(dos::RuntimeMessage(regs.ax));
 }
 
 TextFileResult Dos::TextOpenRead(std::string_view name) {
@@ -432,6 +418,28 @@ std::string Dos::TextReplace(std::string_view source, std::string_view target, b
 
 std::string Dos::TextCommitFolder(std::string_view folder) {
   return RuntimeError(RuntimeCall([&] { return CommitFolder(folder); }));
+}
+
+std::string_view dos::RuntimeMessage(uint16_t code) {
+  switch (code) {
+    case kFileNotFound:
+      return kTextFileNotFound;
+    case kPathNotFound:
+    case kInvalidDrive:
+      return kTextPathNotFound;
+    case kTooManyOpenFiles:
+      return kTextTooManyFiles;
+    case kAccessDenied:
+      return kTextPermissionDenied;
+    case kInvalidHandle:
+      return kTextBadFileNumber;
+    case kDiskFull:
+      return kTextDiskFull;
+    case kFailedCriticalError:
+      return kTextDeviceError;
+    default:
+      return kTextAccessError;
+  }
 }
 
 }  // namespace okapi::platform

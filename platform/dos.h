@@ -9,7 +9,6 @@
 // type-ahead flush, text files, the command processor) is shared here.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -37,6 +36,7 @@ constexpr uint16_t kInvalidHandle = 0x06;
 constexpr uint16_t kInvalidAccessCode = 0x0C;
 constexpr uint16_t kInvalidDrive = 0x0F;
 constexpr uint16_t kNoMoreFiles = 0x12;
+constexpr uint16_t kDiskFull = 0x27;             // the disk took fewer bytes than it was given
 constexpr uint16_t kFailedCriticalError = 0x53;  // the INT 24h handler answered Fail
 
 // AX of the free-space call (36h) for a drive that does not exist or cannot answer.
@@ -104,6 +104,8 @@ constexpr std::string_view kTextPastEnd = "Input past end of file";
 constexpr std::string_view kTextDiskNotReady = "Disk not ready";
 constexpr std::string_view kTextDeviceError = "Device I/O error";
 constexpr std::string_view kTextAccessError = "Path/File access error";
+// The run-time's message for a DOS error code ("File not found", "Disk full", ...).
+std::string_view RuntimeMessage(uint16_t code);
 
 // The command processor's answers.
 constexpr std::string_view kStandInComspec = "C:\\COMMAND.COM";
@@ -216,8 +218,6 @@ struct TextLineResult {
 
 class Dos {
  public:
-  // How long a free-space question may take before the drive counts as invalid.
-  static constexpr std::chrono::milliseconds kSpaceTimeLimit{100};
   // Where the run-time's own critical-error handler lives in the memory image.
   static constexpr FarPtr kRuntimeCriticalHandler{0x1000, 0x0180};
   // Retries DOS grants a handler that answers Retry before the request fails.
@@ -319,9 +319,9 @@ class Dos {
   // The drive number a request names (1 = A), or nothing for a drive that does not exist.
   virtual std::optional<uint8_t> ResolveDrive(uint8_t drive) = 0;
   virtual DriveKind KindOf(uint8_t drive) = 0;
-  // The drive's space, or nothing when it cannot tell or does not answer within kSpaceTimeLimit
-  // (the read is then abandoned, never waited for); a critical error comes first when the drive
-  // cannot be reached at all.
+  // The drive's space, or nothing when it cannot tell or does not answer within the machine's
+  // time limit for a read that can block (the read is then abandoned, never waited for); a
+  // critical error comes first when the drive cannot be reached at all.
   virtual std::optional<DiskSpace> SpaceOf(uint8_t drive) = 0;
   virtual std::optional<CriticalError> DriveFailure(uint8_t drive) = 0;
   // The matches of find first in directory order, or the error code.

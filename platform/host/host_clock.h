@@ -29,6 +29,7 @@ struct LocalTime {
 class HostClock {
  public:
   LocalTime Now();
+  // Async-signal-safe: the terminal's restore in a signal handler keeps its deadline with it.
   static uint64_t MonotonicMs();
   static uint64_t MonotonicMicros();
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/host/exit_removal.h"
+#include "platform/host/fallback_facts.h"
 
 extern char** environ;
 
@@ -151,7 +152,7 @@ std::optional<DiskSpace> HostDos::SpaceOf(uint8_t) {
   };
   DiskSpace space{};
   if (job.folder < 0 ||
-      !space_reader_.Read(kSpaceTimeLimit, work, &job, job.folder, &space, sizeof space)) {
+      !space_reader_.Read(fallback::kReadTimeLimit, work, &job, job.folder, &space, sizeof space)) {
     return std::nullopt;
   }
   return space;

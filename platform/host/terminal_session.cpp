@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "platform/host/exit_removal.h"
+#include "platform/host/host_clock.h"
 
 namespace okapi::platform::host {
 
@@ -80,12 +81,6 @@ static_assert(kCancel.size() + kKittyPop.size() + TerminalSession::kMaxKeypadStr
                   kLeave.size() <=
               std::tuple_size_v<decltype(RestoreState::bytes)>);
 
-uint64_t MonotonicMs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
-}
-
 // Async-signal-safe. Writes without ever blocking for longer than `limit_ms` in all: a terminal
 // that has stopped reading (a frozen link, a paused pane) must not hold the process. When the
 // output does not move, what the program wrote before and the terminal has not taken yet is
@@ -93,7 +88,7 @@ uint64_t MonotonicMs() {
 void WriteWithin(int fd, const char* data, size_t length, int limit_ms) {
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  const uint64_t deadline = MonotonicMs() + static_cast<uint64_t>(limit_ms);
+  const uint64_t deadline = HostClock::MonotonicMs() + static_cast<uint64_t>(limit_ms);
   bool flushed = false;
   while (length > 0) {
     const ssize_t n = write(fd, data, length);
@@ -109,7 +104,7 @@ void WriteWithin(int fd, const char* data, size_t length, int limit_ms) {
       flushed = true;
       continue;
     }
-    const uint64_t now = MonotonicMs();
+    const uint64_t now = HostClock::MonotonicMs();
     if (now >= deadline) break;
     pollfd p{fd, POLLOUT, 0};
     poll(&p, 1, static_cast<int>(deadline - now));

@@ -123,9 +123,10 @@ TEST_F(FileRoutinesTest, ACopyThatFailsPartWayDeletesItsIncompleteTarget) {
     std::function<void(platform::FakeDos&)> fail;
     uint16_t result;
   } cases[] = {
-      {"a short write", [](platform::FakeDos& d) { d.short_write = 100; }, kDiskFull},
+      {"a short write", [](platform::FakeDos& d) { d.short_write = 100; }, dos::kDiskFull},
       {"a full disk",
-       [](platform::FakeDos& d) { d.drives[dos::kDriveC + 1].space.free_clusters = 1; }, kDiskFull},
+       [](platform::FakeDos& d) { d.drives[dos::kDriveC + 1].space.free_clusters = 1; },
+       dos::kDiskFull},
       {"a critical error writing",
        [](platform::FakeDos& d) { d.transfers_before_critical = 3; },  // read, write, read, WRITE
        dos::kFailedCriticalError},

@@ -17,6 +17,7 @@
 
 #include "platform/dos.h"
 #include "platform/fake/fake_machine.h"
+#include "platform/host/fallback_facts.h"
 #include "platform/host/host_dos.h"
 
 namespace okapi::platform {
@@ -358,7 +359,7 @@ TYPED_TEST(DosContractTest, ASlowFreeSpaceAnswerCountsAsAnInvalidDrive) {
   EXPECT_EQ(this->side.dos().GetFreeSpace(dos::kCurrentDrive).ax_sectors_per_cluster,
             dos::kInvalidDriveSpace);
   EXPECT_EQ(this->side.dos().GetExtFreeSpace("C:\\").ax, dos::kInvalidDrive);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * Dos::kSpaceTimeLimit + 500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * host::fallback::kReadTimeLimit + 500ms);
 }
 
 TYPED_TEST(DosContractTest, TextFilesWriteAndReadLines) {
