@@ -20,15 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
 void ChooseFilesEntry(PtyTerminal& t, int entry) {
   t.SendAlt('f');
   ASSERT_TRUE(WaitForHighlight(t, kFilesMenu, 1));

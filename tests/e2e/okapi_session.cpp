@@ -1,6 +1,7 @@
 #include "tests/e2e/okapi_session.h"
 
 #include <cstring>
+#include <thread>
 
 namespace okapi::e2e {
 
@@ -11,6 +12,15 @@ PtyOptions OkapiOptions(int rows, int cols, TerminalReplies replies) {
   options.cols = cols;
   options.replies = replies;
   return options;
+}
+
+bool Eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condition();
 }
 
 testing::AssertionResult WaitForStartScreen(PtyTerminal& t, Millis timeout) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "tests/e2e/okapi_screen.h"
 #include "tests/e2e/pty_terminal.h"
@@ -29,6 +30,10 @@ testing::AssertionResult WaitForHighlight(PtyTerminal& t, const Menu& menu, int 
 // Waits until the pull-down of `menu` is closed and the start-up screen shows again.
 testing::AssertionResult WaitForClosed(PtyTerminal& t, const Menu& menu,
                                        Millis timeout = kStepTimeout);
+
+// Whether `condition` holds within kStepTimeout (a file the program writes, a state it reaches
+// outside the screen), asked every 10 ms.
+bool Eventually(const std::function<bool()>& condition);
 
 // The program ended and left the terminal as it found it: no private mode or kitty keyboard
 // flags left changed, and the terminal settings (canonical input, echo, ...) as before the start.

@@ -15,15 +15,6 @@
 namespace okapi::e2e {
 namespace {
 
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kStepTimeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
 struct Family {
   const char* term;
   const char* keypad_on;  // the entry's smkx and rmkx; empty where it has none

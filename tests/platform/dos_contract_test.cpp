@@ -602,41 +602,50 @@ TEST(HostDosTest, AWorkFileHasItsFilesPermissionsNeverWiderAndANewOneTheUsualOne
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// What a hostile folder may hold at a name the program uses. Links and the hard link point at
+// TARGET.TXT (or the missing NOWHERE.TXT) in `outside`, beside the drive's folder.
+enum HostileEntry { kSymlink, kDangling, kHardLink, kFolder, kFifo };
+constexpr const char* kHostileEntryNames[] = {"symlink", "dangling symlink", "hard link",
+                                              "directory", "FIFO"};
+
+void MakeHostileEntry(HostileEntry kind, const std::filesystem::path& at,
+                      const std::filesystem::path& outside) {
+  switch (kind) {
+    case kSymlink:
+      std::filesystem::create_symlink(outside / "TARGET.TXT", at);
+      break;
+    case kDangling:
+      std::filesystem::create_symlink(outside / "NOWHERE.TXT", at);
+      break;
+    case kHardLink:
+      std::filesystem::create_hard_link(outside / "TARGET.TXT", at);
+      break;
+    case kFolder:
+      std::filesystem::create_directory(at);
+      break;
+    case kFifo:
+      mkfifo(at.c_str(), 0644);
+      break;
+  }
+}
+
 // Hostile entries at every name the program writes: no link is followed, no other name of a file
 // changes, and nothing that is not the program's own file is written through.
 TEST(HostDosTest, HostileEntriesAtTheNamesItWritesAreNeverWrittenThrough) {
-  enum Kind { kSymlink, kDangling, kHardLink, kFolder, kFifo };
-  const char* kinds[] = {"symlink", "dangling symlink", "hard link", "directory", "FIFO"};
   // The backup's name is the program's own (a link there is replaced, never followed), and so
   // are the work files' names (anything but a directory there is removed first); a directory at
   // any of them refuses the save before anything changes.
   const char* const cases[] = {"AUTOEXEC.BAK", "autoexec.bak", "AUTOEXE~.BAK", "AUTOEXE~.BAT"};
   for (const std::string name : cases) {
     for (int kind = kSymlink; kind <= kFifo; ++kind) {
-      const std::string what = name + " as a " + kinds[kind];
+      const std::string what = name + " as a " + kHostileEntryNames[kind];
       HostSide side;
       const auto folder = side.outside() / "C";
       std::ofstream(side.outside() / "TARGET.TXT") << "target";
       chmod((side.outside() / "TARGET.TXT").c_str(), 0644);
       side.PutFile("AUTOEXEC.BAT", "old\r\n");
       const auto at = folder / name;
-      switch (kind) {
-        case kSymlink:
-          std::filesystem::create_symlink(side.outside() / "TARGET.TXT", at);
-          break;
-        case kDangling:
-          std::filesystem::create_symlink(side.outside() / "NOWHERE.TXT", at);
-          break;
-        case kHardLink:
-          std::filesystem::create_hard_link(side.outside() / "TARGET.TXT", at);
-          break;
-        case kFolder:
-          std::filesystem::create_directory(at);
-          break;
-        case kFifo:
-          mkfifo(at.c_str(), 0644);
-          break;
-      }
+      MakeHostileEntry(static_cast<HostileEntry>(kind), at, side.outside());
       Dos& dos = side.dos();
       const TextFileResult original = dos.TextOpenRead("AUTOEXEC.BAT");
       ASSERT_EQ(original.error, "") << what;
@@ -691,31 +700,13 @@ TEST(HostDosTest, HostileEntriesAtTheNamesItWritesAreNeverWrittenThrough) {
 // rename (its other name keeps the old text), anything else that is not a plain file is neither
 // read as one nor written; the command processor never writes its listing through any of them.
 TEST(HostDosTest, HostileEntriesAtTheFileAndTheListingAreNeverWrittenThrough) {
-  enum Kind { kSymlink, kDangling, kHardLink, kFolder, kFifo };
-  const char* kinds[] = {"symlink", "dangling symlink", "hard link", "directory", "FIFO"};
   for (int kind = kSymlink; kind <= kFifo; ++kind) {
     for (const std::string name : {"AUTOEXEC.BAT", "COMSPEC.DOC"}) {
-      const std::string what = name + " as a " + kinds[kind];
+      const std::string what = name + " as a " + kHostileEntryNames[kind];
       HostSide side;
       const auto at = side.outside() / "C" / name;
       std::ofstream(side.outside() / "TARGET.TXT") << "target\r\n";
-      switch (kind) {
-        case kSymlink:
-          std::filesystem::create_symlink(side.outside() / "TARGET.TXT", at);
-          break;
-        case kDangling:
-          std::filesystem::create_symlink(side.outside() / "NOWHERE.TXT", at);
-          break;
-        case kHardLink:
-          std::filesystem::create_hard_link(side.outside() / "TARGET.TXT", at);
-          break;
-        case kFolder:
-          std::filesystem::create_directory(at);
-          break;
-        case kFifo:
-          mkfifo(at.c_str(), 0644);
-          break;
-      }
+      MakeHostileEntry(static_cast<HostileEntry>(kind), at, side.outside());
       Dos& dos = side.dos();
       if (name == "COMSPEC.DOC") {
         EXPECT_EQ(dos.Exec("C:\\COMMAND.COM", "/C SET >COMSPEC.DOC").console,
