@@ -50,7 +50,8 @@ constexpr int kScreenColumns = 80;
 constexpr int16_t kMaxTabWidth = 254;
 
 bool IsCgaLike(int16_t monitor) {
-  return monitor == 3 || monitor == 5 || monitor == 10;
+  return monitor == probes::kCga || monitor == probes::kEgaColor ||
+         monitor == probes::kEgaCgaMonitor;
 }
 
 }  // namespace
