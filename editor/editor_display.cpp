@@ -78,14 +78,16 @@ std::string FigureText(int value, int size) {
 
 int16_t LineThumb(const EditParams& p) {
   if (p.LastLine < p.Rows) return 0;
-  const int32_t track = p.Rows - 3;
+  const WindowLayout w = LayoutOf(p);
+  const int32_t track = w.line_track_last - w.line_track_first;  // the thumb's last offset
   const int32_t t = static_cast<int32_t>(p.CurLine) * track / p.LastLine;
   return I16(std::clamp(t, 0, track));
 }
 
 int16_t ColumnThumb(const EditParams& p) {
-  const int32_t track = p.Width - 11;
-  const int32_t t = static_cast<int32_t>(p.Width - 10) * p.CurCol / kColumnTrackColumns;
+  const WindowLayout w = LayoutOf(p);
+  const int32_t track = w.column_track_last - w.column_track_first;  // the thumb's last offset
+  const int32_t t = (track + 1) * p.CurCol / kColumnTrackColumns;
   return I16(std::clamp(t, 0, track));
 }
 

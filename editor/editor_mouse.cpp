@@ -260,9 +260,11 @@ void EditorMouse::DragLineDiamond(Editor& ed, KeyString& key) {
   auto& p = ed.p;
   const auto& g = ed.s.grab;
   if (p.MouseRow == g.LastMouseRow) return;
-  const int32_t span = std::max(p.Rows - 3, 1);  // a window of 3 rows has a one-cell track
+  const WindowLayout w = LayoutOf(p);
+  // A window of 3 rows has a one-cell track.
+  const int32_t span = std::max(w.line_track_last - w.line_track_first, 1);
   const int32_t line =
-      static_cast<int32_t>(p.MouseRow - LayoutOf(p).line_track_first) * p.LastLine / span + 1;
+      static_cast<int32_t>(p.MouseRow - w.line_track_first) * p.LastLine / span + 1;
   p.CurLine = I16(std::clamp<int32_t>(line, 1, std::max<int32_t>(p.LastLine, 1)));
   if (p.MouseRow > g.LastMouseRow) {
     const int highest = std::max(p.TopLine, p.CurLine);
@@ -280,9 +282,9 @@ void EditorMouse::DragColumnDiamond(Editor& ed, KeyString& key) {
   auto& p = ed.p;
   const auto& g = ed.s.grab;
   if (p.MouseCol == g.LastMouseCol) return;
-  const int16_t span = I16(std::max(p.Width - 10, 1));
-  const auto col =
-      I16(I16(p.MouseCol - LayoutOf(p).column_track_first) * kColumnTrackColumns / span + 1);
+  const WindowLayout w = LayoutOf(p);
+  const int16_t span = I16(std::max(w.column_track_last - w.column_track_first + 1, 1));
+  const auto col = I16(I16(p.MouseCol - w.column_track_first) * kColumnTrackColumns / span + 1);
   p.CurCol = std::max<int16_t>(col, 1);
   const int last_first = kColumnTrackColumns - p.Width;
   if (p.MouseCol > g.LastMouseCol) {
