@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/block_marking.h"
+#include "editor/window_layout.h"
 #include "ui/keyboard.h"
 
 namespace okapi::editor {
@@ -16,10 +17,8 @@ constexpr int16_t kFigureAttr = 63;
 constexpr int16_t kFigureColonAttr = 48;
 constexpr int16_t kCharsOnly = 255;
 constexpr int16_t kActivePage = 255;
-constexpr int kLineFigureSize = 4;
-constexpr int kColumnFigureSize = 3;
-constexpr int kColumnTrackColumns = 256;
-constexpr int kScreenColumns = 80;  // the horizontal bar spans 256 text columns
+constexpr int kColumnTrackColumns = 256;  // the horizontal bar spans 256 text columns
+constexpr int kScreenColumns = 80;
 constexpr uint8_t kCursorOff = 0x20;
 
 constexpr char kDiamond = 4;
@@ -41,11 +40,23 @@ std::string Cell(char c) {
   return std::string(1, c);
 }
 
-int BottomRow(const EditParams& p) {
-  return p.TopRow + p.Rows;
-}
-int RightBorder(const EditParams& p) {
-  return p.LeftCol + p.Width;
+// The character a scroll bar shows in a cell of its part of the border.
+char BarCell(BorderPart part) {
+  switch (part) {
+    case BorderPart::kUpArrow:
+      return kUpTriangle;
+    case BorderPart::kDownArrow:
+      return kDownTriangle;
+    case BorderPart::kLeftArrow:
+      return kLeftTriangle;
+    case BorderPart::kRightArrow:
+      return kRightTriangle;
+    case BorderPart::kLineThumb:
+    case BorderPart::kColumnThumb:
+      return kThumb;
+    default:
+      return kTrack;
+  }
 }
 int CursorRow(const EditParams& p) {
   return p.TopRow + p.CurLine - p.TopLine;
@@ -67,14 +78,16 @@ std::string FigureText(int value, int size) {
 
 int16_t LineThumb(const EditParams& p) {
   if (p.LastLine < p.Rows) return 0;
-  const int32_t track = p.Rows - 3;
+  const WindowLayout w = LayoutOf(p);
+  const int32_t track = w.line_track_last - w.line_track_first;  // the thumb's last offset
   const int32_t t = static_cast<int32_t>(p.CurLine) * track / p.LastLine;
   return I16(std::clamp(t, 0, track));
 }
 
 int16_t ColumnThumb(const EditParams& p) {
-  const int32_t track = p.Width - 11;
-  const int32_t t = static_cast<int32_t>(p.Width - 10) * p.CurCol / kColumnTrackColumns;
+  const WindowLayout w = LayoutOf(p);
+  const int32_t track = w.column_track_last - w.column_track_first;  // the thumb's last offset
+  const int32_t t = (track + 1) * p.CurCol / kColumnTrackColumns;
   return I16(std::clamp(t, 0, track));
 }
 
@@ -97,10 +110,11 @@ void EditorDisplay::RestoreSaved(const EditorState& s, int r1, int c1, int r2, i
 void EditorDisplay::DrawFrame(Editor& ed) {
   auto& p = ed.p;
   auto& s = ed.s;
-  const int top = p.TopRow - 1;
-  const int bottom = BottomRow(p);
-  const int left = p.LeftCol - 1;
-  const int right = RightBorder(p);
+  const WindowLayout w = LayoutOf(p);
+  const int top = w.top;
+  const int bottom = w.bottom;
+  const int left = w.left;
+  const int right = w.right;
   if ((top < s.OuterTop || bottom > s.OuterBottom) && p.TopLine + p.Rows - 1 > s.ArrayTop) {
     p.TopLine = I16(std::max(1, s.ArrayTop - p.Rows + 1));
   }
@@ -119,31 +133,24 @@ void EditorDisplay::DrawFrame(Editor& ed) {
   s.HScrollPos = 0;
 
   mouse_.MouseHide();
-  screen_.PrintAt(Cell(kDiamond), I16(top), I16(p.LeftCol - 1), s.FrameAttr);
+  screen_.PrintAt(Cell(kDiamond), I16(top), I16(left), s.FrameAttr);
   screen_.PrintAt(RulerText(s, p.FirstCol, p.Width), I16(top), p.LeftCol, kBarAttr);
   screen_.PrintAt(Cell(kUpDown), I16(top), I16(right), s.FrameAttr);
-  for (int row = p.TopRow; row < bottom; ++row) {
-    screen_.PrintAt(Cell(kVertical), I16(row), I16(p.LeftCol - 1), s.FrameAttr);
-    char bar = kTrack;
-    if (row == p.TopRow) {
-      bar = kUpTriangle;
-    } else if (row == bottom - 1) {
-      bar = kDownTriangle;
-    } else if (row == p.TopRow + 1 + s.VScrollPos) {
-      bar = kThumb;
-    }
-    screen_.PrintAt(Cell(bar), I16(row), I16(right), kBarAttr);
+  for (int row = w.up_arrow_row; row <= w.down_arrow_row; ++row) {
+    screen_.PrintAt(Cell(kVertical), I16(row), I16(left), s.FrameAttr);
+    screen_.PrintAt(Cell(BarCell(BorderPartAt(w, s, row, right))), I16(row), I16(right), kBarAttr);
   }
-  screen_.PrintAt(Cell(kLowerLeft), I16(bottom), I16(p.LeftCol - 1), s.FrameAttr);
-  screen_.PrintAt(std::string(kLineFigureSize, ' '), I16(bottom), p.LeftCol, kFigureAttr);
-  screen_.PrintAt(":", I16(bottom), I16(p.LeftCol + 4), kFigureColonAttr);
-  screen_.PrintAt(std::string(kColumnFigureSize, ' '), I16(bottom), I16(p.LeftCol + 5),
+  screen_.PrintAt(Cell(kLowerLeft), I16(bottom), I16(left), s.FrameAttr);
+  screen_.PrintAt(std::string(kLineFigureSize, ' '), I16(bottom), I16(w.line_figure_col),
                   kFigureAttr);
-  std::string bar(static_cast<size_t>(p.Width - 8), kTrack);
-  bar.front() = kLeftTriangle;
-  bar.back() = kRightTriangle;
-  bar[static_cast<size_t>(1 + s.HScrollPos)] = kThumb;
-  screen_.PrintAt(bar, I16(bottom), I16(p.LeftCol + 8), kBarAttr);
+  screen_.PrintAt(":", I16(bottom), I16(w.colon_col), kFigureColonAttr);
+  screen_.PrintAt(std::string(kColumnFigureSize, ' '), I16(bottom), I16(w.column_figure_col),
+                  kFigureAttr);
+  std::string bar;
+  for (int col = w.left_arrow_col; col <= w.right_arrow_col; ++col) {
+    bar += BarCell(BorderPartAt(w, s, bottom, col));
+  }
+  screen_.PrintAt(bar, I16(bottom), I16(w.left_arrow_col), kBarAttr);
   screen_.PrintAt(Cell(kDiamond), I16(bottom), I16(right), s.FrameAttr);
   mouse_.MouseShow();
 
@@ -214,12 +221,13 @@ void EditorDisplay::RedrawTail(const Editor& ed, int from_col) {
 void EditorDisplay::ShowLineFigure(Editor& ed) {
   auto& p = ed.p;
   console_.HideCursor();
-  screen_.PrintAt(FigureText(p.CurLine, kLineFigureSize), I16(BottomRow(p)), p.LeftCol,
+  const WindowLayout w = LayoutOf(p);
+  screen_.PrintAt(FigureText(p.CurLine, kLineFigureSize), I16(w.bottom), I16(w.line_figure_col),
                   kFigureAttr);
   const int16_t t = LineThumb(p);
-  const auto column = I16(RightBorder(p));
-  screen_.PrintAt(Cell(kTrack), I16(p.TopRow + ed.s.VScrollPos + 1), column, kBarAttr);
-  screen_.PrintAt(Cell(kThumb), I16(p.TopRow + t + 1), column, kBarAttr);
+  const auto column = I16(w.right);
+  screen_.PrintAt(Cell(kTrack), I16(LineThumbRow(w, ed.s.VScrollPos)), column, kBarAttr);
+  screen_.PrintAt(Cell(kThumb), I16(LineThumbRow(w, t)), column, kBarAttr);
   ed.s.VScrollPos = t;
   ed.s.ShownLine = p.CurLine;
 }
@@ -227,11 +235,13 @@ void EditorDisplay::ShowLineFigure(Editor& ed) {
 void EditorDisplay::ShowColumnFigure(Editor& ed) {
   auto& p = ed.p;
   console_.HideCursor();
-  const auto row = I16(BottomRow(p));
-  screen_.PrintAt(FigureText(p.CurCol, kColumnFigureSize), row, I16(p.LeftCol + 5), kFigureAttr);
+  const WindowLayout w = LayoutOf(p);
+  const auto row = I16(w.bottom);
+  screen_.PrintAt(FigureText(p.CurCol, kColumnFigureSize), row, I16(w.column_figure_col),
+                  kFigureAttr);
   const int16_t t = ColumnThumb(p);
-  screen_.PrintAt(Cell(kTrack), row, I16(p.LeftCol + ed.s.HScrollPos + 9), kBarAttr);
-  screen_.PrintAt(Cell(kThumb), row, I16(p.LeftCol + t + 9), kBarAttr);
+  screen_.PrintAt(Cell(kTrack), row, I16(ColumnThumbCol(w, ed.s.HScrollPos)), kBarAttr);
+  screen_.PrintAt(Cell(kThumb), row, I16(ColumnThumbCol(w, t)), kBarAttr);
   ed.s.HScrollPos = t;
   ed.s.ShownCol = p.CurCol;
 }
@@ -239,7 +249,7 @@ void EditorDisplay::ShowColumnFigure(Editor& ed) {
 void EditorDisplay::UpdateRuler(Editor& ed) {
   auto& p = ed.p;
   console_.HideCursor();
-  Locate(p.TopRow - 1, p.LeftCol);
+  Locate(LayoutOf(p).top, p.LeftCol);
   screen_.PrintAtCursor(RulerText(ed.s, p.FirstCol, p.Width), kBarAttr);
   ed.s.RulerFirstCol = p.FirstCol;
 }

@@ -4,6 +4,7 @@
 
 #include "editor/block_marking.h"
 #include "editor/cursor_movement.h"
+#include "editor/window_layout.h"
 #include "ui/keyboard.h"
 
 namespace okapi::editor {
@@ -40,16 +41,6 @@ enum DragModes : int16_t {
 int16_t I16(int value) {
   return static_cast<int16_t>(value);
 }
-
-// The window's border: the rows and columns of the outer rectangle.
-struct Border {
-  int top, left, bottom, right;
-  explicit Border(const EditParams& p)
-      : top(p.TopRow - 1),
-        left(p.LeftCol - 1),
-        bottom(p.TopRow + p.Rows),
-        right(p.LeftCol + p.Width) {}
-};
 
 // The view may not reach past the array's end; the cursor stays inside the window.
 void KeepViewInArray(Editor& ed) {
@@ -112,58 +103,64 @@ void EditorMouse::MousePress(Editor& ed, KeyString& key) {
   auto& g = s.grab;
   const int row = p.MouseRow;
   const int col = p.MouseCol;
-  const Border b(p);
+  const WindowLayout w = LayoutOf(p);
   g.DragActive = true;
   g.RepeatDelay = 0;
   g.DragMode = kNoGrab;
-  if (row < b.top || row > b.bottom || col < b.left || col > b.right) return;
-  const bool text_row = row > b.top && row < b.bottom;
   const int16_t usable_top = I16(g.ReservedTopRows + 1);
   const int16_t usable_bottom = I16(s.ScreenRows - g.ReservedBottomRows);
-  if (text_row && col > b.left && col < b.right) {
-    g.DragMode = kText;
-    mouse_.MouseLimits(I16(b.top), I16(b.left), I16(b.bottom), I16(b.right));
-    p.CurLine = I16(std::min(row - p.TopRow + p.TopLine, static_cast<int>(s.ArrayTop)));
-    p.CurLine = std::max<int16_t>(p.CurLine, 1);
-    p.CurCol = I16(col - p.LeftCol + p.FirstCol);
-    if (!s.mark.Marking) {
-      key = kMouseMoveKey;
-      SetAnchor(ed);
-    } else {
-      key = kMouseStopKey;
-    }
-  } else if (text_row && col == b.right) {
-    if (row == p.TopRow || row == b.bottom - 1) {
+  switch (BorderPartAt(w, s, row, col)) {
+    case BorderPart::kOutside:
+      return;
+    case BorderPart::kText:
+      g.DragMode = kText;
+      mouse_.MouseLimits(I16(w.top), I16(w.left), I16(w.bottom), I16(w.right));
+      p.CurLine = I16(std::min(row - p.TopRow + p.TopLine, static_cast<int>(s.ArrayTop)));
+      p.CurLine = std::max<int16_t>(p.CurLine, 1);
+      p.CurCol = I16(col - p.LeftCol + p.FirstCol);
+      if (!s.mark.Marking) {
+        key = kMouseMoveKey;
+        SetAnchor(ed);
+      } else {
+        key = kMouseStopKey;
+      }
+      break;
+    case BorderPart::kUpArrow:
+    case BorderPart::kDownArrow:
+    case BorderPart::kLeftArrow:
+    case BorderPart::kRightArrow:
       g.DragMode = kArrow;
       mouse_.MouseLimits(I16(row), I16(col), I16(row), I16(col));
-    } else if (row == p.TopRow + 1 + s.VScrollPos && p.Rows < p.LastLine) {
-      g.DragMode = kLineDiamond;
-      mouse_.MouseLimits(I16(p.TopRow + 1), I16(col), I16(b.bottom - 2), I16(col));
-    }
-  } else if (text_row && col == b.left) {
-    g.DragMode = kMove;
-    ConfineForMove(ed);
-  } else if (row == b.bottom) {
-    if (col == p.LeftCol + 8 || col == b.right - 1) {
-      g.DragMode = kArrow;
-      mouse_.MouseLimits(I16(row), I16(col), I16(row), I16(col));
-    } else if (col == p.LeftCol + 9 + s.HScrollPos) {
+      break;
+    case BorderPart::kLineThumb:
+      if (p.Rows < p.LastLine) {
+        g.DragMode = kLineDiamond;
+        mouse_.MouseLimits(I16(w.line_track_first), I16(col), I16(w.line_track_last), I16(col));
+      }
+      break;
+    case BorderPart::kColumnThumb:
       g.DragMode = kColumnDiamond;
-      mouse_.MouseLimits(I16(row), I16(p.LeftCol + 9), I16(row), I16(b.right - 2));
-    } else if (col == b.right) {
-      g.DragMode = kLowerRight;
-      mouse_.MouseLimits(usable_top, 1, usable_bottom, kScreenColumns);
-    }
-  } else if (row == b.top) {
-    if (col == b.left) {
-      g.DragMode = kTopLeft;
-      mouse_.MouseLimits(usable_top, 1, usable_bottom, kScreenColumns);
-    } else if (col < b.right) {
+      mouse_.MouseLimits(I16(row), I16(w.column_track_first), I16(row), I16(w.column_track_last));
+      break;
+    case BorderPart::kLeftSide:
+    case BorderPart::kRuler:
       g.DragMode = kMove;
       ConfineForMove(ed);
-    } else {
+      break;
+    case BorderPart::kLowerRight:
+      g.DragMode = kLowerRight;
+      mouse_.MouseLimits(usable_top, 1, usable_bottom, kScreenColumns);
+      break;
+    case BorderPart::kTopLeft:
+      g.DragMode = kTopLeft;
+      mouse_.MouseLimits(usable_top, 1, usable_bottom, kScreenColumns);
+      break;
+    case BorderPart::kFullSize:
       g.DragMode = kFullSize;
-    }
+      break;
+    default:
+      // The tracks are paged while the button is held; the corner and the figures do nothing.
+      break;
   }
   p.MouseClicks = 0;
 }
@@ -171,11 +168,11 @@ void EditorMouse::MousePress(Editor& ed, KeyString& key) {
 void EditorMouse::ConfineForMove(const Editor& ed) {
   const auto& p = ed.p;
   const auto& g = ed.s.grab;
-  const Border b(p);
-  const int down = p.MouseRow - b.top;  // the pointer's cell within the window
-  const int across = p.MouseCol - b.left;
-  const int height = b.bottom - b.top + 1;
-  const int width = b.right - b.left + 1;
+  const WindowLayout w = LayoutOf(p);
+  const int down = p.MouseRow - w.top;  // the pointer's cell within the window
+  const int across = p.MouseCol - w.left;
+  const int height = w.bottom - w.top + 1;
+  const int width = w.right - w.left + 1;
   const int r1 = g.ReservedTopRows + 1 + down;
   const int r2 = ed.s.ScreenRows - g.ReservedBottomRows - height + 1 + down;
   const int c1 = 1 + across;
@@ -236,21 +233,21 @@ void EditorMouse::DragText(Editor& ed, KeyString& key) {
   }
   // Against an edge the text scrolls and the block grows by one line or column per tick.
   const int32_t now = ui::TickCount(machine_);
-  const Border b(p);
-  const bool on_edge = p.MouseRow == b.top || p.MouseRow == b.bottom || p.MouseCol == b.left ||
-                       p.MouseCol == b.right;
+  const WindowLayout w = LayoutOf(p);
+  const bool on_edge = p.MouseRow == w.top || p.MouseRow == w.bottom || p.MouseCol == w.left ||
+                       p.MouseCol == w.right;
   if (!on_edge || now == g.RepeatTime) return;
-  if (p.MouseRow == b.top) {
+  if (p.MouseRow == w.top) {
     p.CurLine = I16(p.TopLine - 1);
     LineUp(ed);
-  } else if (p.MouseRow == b.bottom) {
+  } else if (p.MouseRow == w.bottom) {
     p.CurLine = I16(p.TopLine + p.Rows);
     LineDown(ed);
   }
-  if (p.MouseCol == b.right) {
+  if (p.MouseCol == w.right) {
     p.CurCol = I16(p.FirstCol + p.Width);
     ColumnRight(ed);
-  } else if (p.MouseCol == b.left) {
+  } else if (p.MouseCol == w.left) {
     p.CurCol = I16(p.FirstCol - 1);
     ColumnLeft(ed);
   }
@@ -263,8 +260,11 @@ void EditorMouse::DragLineDiamond(Editor& ed, KeyString& key) {
   auto& p = ed.p;
   const auto& g = ed.s.grab;
   if (p.MouseRow == g.LastMouseRow) return;
-  const int32_t span = std::max(p.Rows - 3, 1);  // a window of 3 rows has a one-cell track
-  const int32_t line = static_cast<int32_t>(p.MouseRow - p.TopRow - 1) * p.LastLine / span + 1;
+  const WindowLayout w = LayoutOf(p);
+  // A window of 3 rows has a one-cell track.
+  const int32_t span = std::max(w.line_track_last - w.line_track_first, 1);
+  const int32_t line =
+      static_cast<int32_t>(p.MouseRow - w.line_track_first) * p.LastLine / span + 1;
   p.CurLine = I16(std::clamp<int32_t>(line, 1, std::max<int32_t>(p.LastLine, 1)));
   if (p.MouseRow > g.LastMouseRow) {
     const int highest = std::max(p.TopLine, p.CurLine);
@@ -282,8 +282,9 @@ void EditorMouse::DragColumnDiamond(Editor& ed, KeyString& key) {
   auto& p = ed.p;
   const auto& g = ed.s.grab;
   if (p.MouseCol == g.LastMouseCol) return;
-  const int16_t span = I16(std::max(p.Width - 10, 1));
-  const auto col = I16(I16(p.MouseCol - p.LeftCol - 9) * kColumnTrackColumns / span + 1);
+  const WindowLayout w = LayoutOf(p);
+  const int16_t span = I16(std::max(w.column_track_last - w.column_track_first + 1, 1));
+  const auto col = I16(I16(p.MouseCol - w.column_track_first) * kColumnTrackColumns / span + 1);
   p.CurCol = std::max<int16_t>(col, 1);
   const int last_first = kColumnTrackColumns - p.Width;
   if (p.MouseCol > g.LastMouseCol) {
@@ -366,45 +367,44 @@ void EditorMouse::ArrowRepeat(Editor& ed, KeyString& key) {
   g.RepeatTime = now;
   const int row = p.MouseRow;
   const int col = p.MouseCol;
-  const Border b(p);
+  const WindowLayout w = LayoutOf(p);
+  const int last_first = kColumnTrackColumns - p.Width;
   bool view_moved = false;
-  if (col == b.right && row > b.top && row < b.bottom) {
-    const int thumb = p.TopRow + 1 + ed.s.VScrollPos;
-    if (row == p.TopRow) {
+  switch (BorderPartAt(w, ed.s, row, col)) {
+    case BorderPart::kUpArrow:
       if (p.TopLine > 1) {
         --p.TopLine;
         p.CurLine = std::min(p.CurLine, I16(p.TopLine + p.Rows - 1));
         view_moved = true;
       }
-    } else if (row == b.bottom - 1) {
+      break;
+    case BorderPart::kDownArrow:
       if (p.TopLine < ed.s.ArrayTop - p.Rows + 1) {
         ++p.TopLine;
         p.CurLine = std::max(p.CurLine, p.TopLine);
         view_moved = true;
       }
-    } else if (row < thumb) {
-      key = kPgUp;
-    } else if (row > thumb) {
-      key = kPgDn;
-    }
-  } else if (row == b.bottom && col > b.left && col < b.right) {
-    const int thumb = p.LeftCol + 9 + ed.s.HScrollPos;
-    const int last_first = kColumnTrackColumns - p.Width;
-    if (col == p.LeftCol + 8) {
+      break;
+    case BorderPart::kLineTrack:
+      key = row < LineThumbRow(w, ed.s.VScrollPos) ? kPgUp : kPgDn;
+      break;
+    case BorderPart::kLeftArrow:
       if (p.FirstCol > 1) {
         --p.FirstCol;
         p.CurCol = std::min(p.CurCol, I16(p.FirstCol + p.Width - 1));
         view_moved = true;
       }
-    } else if (col == b.right - 1) {
+      break;
+    case BorderPart::kRightArrow:
       if (p.FirstCol < last_first) {
         ++p.FirstCol;
         p.CurCol = std::max(p.CurCol, p.FirstCol);
         view_moved = true;
       }
-    } else if (col > p.LeftCol + 8 && col != thumb) {
+      break;
+    case BorderPart::kColumnTrack:
       // The track pages a window's width, once per tick.
-      if (col < thumb) {
+      if (col < ColumnThumbCol(w, ed.s.HScrollPos)) {
         p.FirstCol = I16(std::max(p.FirstCol - p.Width, 1));
         p.CurCol = I16(std::max(p.CurCol - p.Width, 1));
       } else {
@@ -413,7 +413,9 @@ void EditorMouse::ArrowRepeat(Editor& ed, KeyString& key) {
       }
       --g.RepeatTime;
       view_moved = true;
-    }
+      break;
+    default:
+      break;
   }
   if (view_moved) {
     KeepViewInArray(ed);

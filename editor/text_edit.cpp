@@ -6,6 +6,7 @@
 #include "editor/block_marking.h"
 #include "editor/cursor_movement.h"
 #include "editor/line_editing.h"
+#include "editor/window_layout.h"
 
 namespace okapi::editor {
 
@@ -50,7 +51,8 @@ constexpr int kScreenColumns = 80;
 constexpr int16_t kMaxTabWidth = 254;
 
 bool IsCgaLike(int16_t monitor) {
-  return monitor == 3 || monitor == 5 || monitor == 10;
+  return monitor == probes::kCga || monitor == probes::kEgaColor ||
+         monitor == probes::kEgaCgaMonitor;
 }
 
 }  // namespace
@@ -106,10 +108,11 @@ void TextEdit::StartUp(Editor& ed) {
   p.LeftCol = I16(c + 1);
   p.Rows = I16(std::min(std::max<int>(p.Rows, kMinRows), s.ScreenRows - r - 1));
   p.Width = I16(std::min(std::max<int>(p.Width, kMinWidth), kScreenColumns - 1 - c));
-  s.OuterTop = I16(p.TopRow - 1);
-  s.OuterLeft = I16(p.LeftCol - 1);
-  s.OuterBottom = I16(p.TopRow + p.Rows);
-  s.OuterRight = I16(p.LeftCol + p.Width);
+  const WindowLayout w = LayoutOf(p);
+  s.OuterTop = I16(w.top);
+  s.OuterLeft = I16(w.left);
+  s.OuterBottom = I16(w.bottom);
+  s.OuterRight = I16(w.right);
 
   s.ScreenSaveBuffer.assign(static_cast<size_t>(s.ScreenRows) * kScreenColumns, 0);
   screen_.ScreenSave(1, 1, s.ScreenRows, kScreenColumns, s.ScreenSaveBuffer);

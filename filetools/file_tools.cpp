@@ -16,12 +16,12 @@ const editor::KeyString kEscape{'\x1b'};
 // Adapters whose monitor shows colour get the editor's text in light grey on blue.
 bool ColourMonitor(int16_t monitor) {
   switch (monitor) {
-    case 3:
-    case 5:
-    case 7:
-    case 9:
-    case 10:
-    case 12:
+    case probes::kCga:
+    case probes::kEgaColor:
+    case probes::kVgaColor:
+    case probes::kMcgaColor:
+    case probes::kEgaCgaMonitor:
+    case probes::kUnprobedColor:
       return true;
     default:
       return false;

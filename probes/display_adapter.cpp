@@ -15,20 +15,6 @@ constexpr int kHerculesReads = 32768;
 constexpr uint8_t kDccSupported = 0x1A;
 constexpr uint8_t kEgaInfoUnanswered = 0x10;  // BL as it went in
 
-enum MonitorType : int16_t {
-  kMonochrome = 1,
-  kHercules = 2,
-  kCga = 3,
-  kEgaMono = 4,
-  kEgaColor = 5,
-  kVgaMono = 6,
-  kVgaColor = 7,
-  kMcgaMono = 8,
-  kMcgaColor = 9,
-  kEgaCgaMonitor = 10,
-  kIbm8514 = 11,
-};
-
 }  // namespace
 
 int16_t DisplayAdapter::AdapterType() {

@@ -8,11 +8,34 @@
 
 namespace okapi::probes {
 
+// The display adapter and its monitor as AdapterType names them. The numbers are the codes the
+// rest of the system stores and compares, so they never change.
+enum MonitorType : int16_t {
+  kMonochrome = 1,
+  kHercules = 2,
+  kCga = 3,
+  kEgaMono = 4,
+  kEgaColor = 5,
+  kVgaMono = 6,
+  kVgaColor = 7,
+  kMcgaMono = 8,
+  kMcgaColor = 9,
+  kEgaCgaMonitor = 10,
+  kIbm8514 = 11,
+  // No probe returns 12; the startup-file editor still counts it among the colour monitors.
+  kUnprobedColor = 12,
+};
+
+// The EGA, VGA and MCGA types, whose video memory the Memory report and the JSON report give.
+constexpr bool ShowsVideoMemory(int16_t type) {
+  return type >= kEgaMono && type <= kEgaCgaMonitor;
+}
+
 class DisplayAdapter {
  public:
   explicit DisplayAdapter(platform::Machine& machine) : machine_(machine) {}
 
-  // MonitorType 1-11; probes on the first call, answers from the cache afterwards.
+  // kMonochrome to kIbm8514; probes on the first call, answers from the cache afterwards.
   int16_t AdapterType();
   // 0 without an EGA-class BIOS, else the BIOS memory code + 1 (1 = 64 KB ... 4 = 256 KB).
   int16_t EgaMemoryCode();

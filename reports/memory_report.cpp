@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "probes/display_adapter.h"
 #include "probes/processor.h"
 
 namespace okapi::reports {
@@ -24,7 +25,7 @@ XmsTexts MakeXmsTexts(const probes::XmsRecord& record) {
 }
 
 std::string MonitorTypeText(int16_t monitor_type) {
-  static constexpr std::array<const char*, 11> kTexts{
+  static constexpr std::array<const char*, probes::kIbm8514> kTexts{
       "Monochrome Adapter",
       "Hercules Adapter",
       "CGA Adapter",
@@ -37,8 +38,8 @@ std::string MonitorTypeText(int16_t monitor_type) {
       "EGA Adapter with CGA Color Monitor",
       "IBM 8514/A Adapter",
   };
-  if (monitor_type < 1 || monitor_type > static_cast<int16_t>(kTexts.size())) return {};
-  return kTexts[monitor_type - 1];
+  if (monitor_type < probes::kMonochrome || monitor_type > probes::kIbm8514) return {};
+  return kTexts[monitor_type - probes::kMonochrome];
 }
 
 std::string VideoMemoryLine(int16_t ega_memory_code) {
@@ -47,7 +48,7 @@ std::string VideoMemoryLine(int16_t ega_memory_code) {
 
 void ShowMonitor(const MemoryReportFacts& facts, const ReportOutput& out) {
   ShowValue(out, MonitorTypeText(facts.monitor_type), kMonitorRow, kValueColumn);
-  if (facts.monitor_type >= 4 && facts.monitor_type <= 10) {
+  if (probes::ShowsVideoMemory(facts.monitor_type)) {
     ShowValue(out, VideoMemoryLine(facts.ega_memory_code), kVideoMemoryRow, kValueColumn);
   }
 }

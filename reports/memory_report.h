@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "probes/display_adapter.h"
 #include "probes/memory_probes.h"
 #include "reports/report_frame.h"
 #include "reports/top_block.h"
@@ -22,15 +23,15 @@ XmsTexts MakeXmsTexts(const probes::XmsRecord& record);
 
 struct MemoryReportFacts {
   TopBlockFacts top;
-  int16_t monitor_type = 7;     // AdapterType
-  int16_t ega_memory_code = 0;  // EgaMemoryCode
+  int16_t monitor_type = probes::kVgaColor;  // AdapterType
+  int16_t ega_memory_code = 0;               // EgaMemoryCode
   XmsTexts xms;
   int16_t xms_present = 0;  // XmsPresent when the report is drawn
 };
 
-// The name of a MonitorType code (1 to 11).
+// The name of a MonitorType code, kMonochrome to kIbm8514; empty for any other number.
 std::string MonitorTypeText(int16_t monitor_type);
-// "with at least <64 x code>K", shown for the EGA, VGA and MCGA kinds (codes 4 to 10).
+// "with at least <64 x code>K", shown for the types probes::ShowsVideoMemory names.
 std::string VideoMemoryLine(int16_t ega_memory_code);
 
 void ShowMonitor(const MemoryReportFacts& facts, const ReportOutput& out);

@@ -160,7 +160,7 @@ std::string ReportSource::ReportJson() {
            {"free_k", memory.xms_present != 0 ? Json(xms_record_.LargestFreeK) : Json(nullptr)}};
   }
   Json video_memory = nullptr;
-  if (memory.monitor_type >= 4 && memory.monitor_type <= 10) {
+  if (probes::ShowsVideoMemory(memory.monitor_type)) {
     video_memory = reports::VideoMemoryLine(memory.ega_memory_code);
   }
   Json diskettes = Json::array();

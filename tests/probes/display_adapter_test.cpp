@@ -128,5 +128,16 @@ TEST(AdapterProbe, EgaMemoryCodeAsksTheBiosEveryTime) {
   EXPECT_EQ(adapter.EgaMemoryCode(), 0);
 }
 
+// The codes stay numbered as stored elsewhere, and only the EGA, VGA and MCGA types (4 to 10)
+// have a video memory line.
+TEST(MonitorTypes, NumbersAndVideoMemory) {
+  EXPECT_EQ(kMonochrome, 1);
+  EXPECT_EQ(kIbm8514, 11);
+  EXPECT_EQ(kUnprobedColor, 12);
+  for (int16_t type = 0; type <= 12; ++type) {
+    EXPECT_EQ(ShowsVideoMemory(type), type >= 4 && type <= 10) << "type " << type;
+  }
+}
+
 }  // namespace
 }  // namespace okapi::probes

@@ -231,7 +231,7 @@ TopBlockFacts FixedTopBlock() {
 MemoryReportFacts FixedMemoryReport() {
   MemoryReportFacts facts;
   facts.top = FixedTopBlock();
-  facts.monitor_type = 7;
+  facts.monitor_type = probes::kVgaColor;
   facts.ega_memory_code = 4;
   facts.xms = {"3.0", "3.95", "15296K"};
   facts.xms_present = -1;
@@ -404,7 +404,7 @@ TEST_F(ReportScreenTest, DosVersionByReport) {
 
 TEST_F(ReportScreenTest, MonitorRowsAndAbsentXmsDriver) {
   MemoryReportFacts facts = FixedMemoryReport();
-  facts.monitor_type = 2;
+  facts.monitor_type = probes::kHercules;
   facts.xms = {};
   facts.xms_present = 0;
   ShowMemoryReport(facts, Output());
