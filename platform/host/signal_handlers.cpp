@@ -22,7 +22,10 @@ constexpr std::array kEndingSignals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT,  SI
 // A handler can reach nothing but static storage, so what the handlers need lives here: the
 // actions registered, the news they leave, and the handlers they replaced.
 struct SignalHandlers {
-  SignalActions actions;
+  // What an ending signal does before the process ends, in this order: the terminal as it was,
+  // then no file left behind.
+  std::array<void (*)(), 2> way_out{};
+  void (*release_terminal)() = nullptr;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
   std::array<struct sigaction, kEndingSignals.size()> previous{};
@@ -35,9 +38,7 @@ struct SignalHandlers {
 SignalHandlers handlers;
 
 void OnEndingSignal(int sig) {
-  // The way out, in this order: the terminal as it was, then no file left behind.
-  handlers.actions.restore_terminal();
-  RemoveExitFiles();
+  for (void (*action)() : handlers.way_out) action();
   // Whatever handled the signal before (the default action, ending the process, or a
   // sanitizer's report) takes it once this handler returns: a raised signal is blocked until
   // then, a fault happens again.
@@ -60,7 +61,7 @@ void OnContinue(int) {
 // process group) the main loop takes the terminal over again.
 void OnStopSignal(int sig) {
   const int saved_errno = errno;
-  handlers.actions.release_terminal();
+  handlers.release_terminal();
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
@@ -80,7 +81,8 @@ void OnStopSignal(int sig) {
 }  // namespace
 
 void InstallSignalHandlers(const SignalActions& actions) {
-  handlers.actions = actions;
+  handlers.way_out = {actions.restore_terminal, RemoveExitFiles};
+  handlers.release_terminal = actions.release_terminal;
   for (size_t i = 0; i < kEndingSignals.size(); ++i) {
     struct sigaction action {};
     action.sa_handler = OnEndingSignal;
