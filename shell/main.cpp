@@ -14,7 +14,7 @@
 #include "platform/host/drive_folder.h"
 #include "platform/host/headless_host_machine.h"
 #include "platform/host/host_machine.h"
-#include "platform/host/terminal_session.h"
+#include "platform/host/terminal_traits.h"
 #include "shell/command_line.h"
 #include "shell/okapi.h"
 #include "shell/report_export.h"

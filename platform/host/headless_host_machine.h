@@ -12,7 +12,7 @@
 #include "platform/host/host_clock.h"
 #include "platform/host/host_dos.h"
 #include "platform/host/host_facts_reader.h"
-#include "platform/host/terminal_session.h"
+#include "platform/host/terminal_traits.h"
 #include "platform/machine.h"
 
 namespace okapi::platform::host {

@@ -26,6 +26,7 @@
 #include "platform/host/screen_renderer.h"
 #include "platform/host/terminal_description.h"
 #include "platform/host/terminal_session.h"
+#include "platform/host/terminal_traits.h"
 
 namespace okapi::platform::host {
 

@@ -11,11 +11,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <stdexcept>
 
-#include "platform/host/exit_removal.h"
 #include "platform/host/host_clock.h"
+#include "platform/host/signal_handlers.h"
 
 namespace okapi::platform::host {
 
@@ -50,30 +49,16 @@ constexpr std::string_view kLeave =
     "\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1036;1039r"
     "\x1b[0m\x1b[2J\x1b[H\x1b[?1049l\x1b[0 q\x1b[0m\x1b[?25h";
 
-// Every signal whose default action ends the process.
-constexpr std::array kEndingSignals = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT,  SIGABRT, SIGSEGV,
-                                       SIGBUS,  SIGFPE,    SIGILL,  SIGPIPE,  SIGUSR1, SIGUSR2,
-                                       SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,  SIGXFSZ, SIGTRAP,
-                                       SIGSYS,  SIGIO,     SIGPWR,  SIGSTKFLT};
-
-// What a signal handler needs to put the terminal back. A handler can reach nothing but static
-// storage, so the state of the one running session lives here, prepared in advance: the handler
-// only calls write, tcsetattr, sigaction and raise.
+// What the signal handlers need to put the terminal back. A handler can reach nothing but static
+// storage, so the state of the one running session lives here, prepared in advance: putting the
+// terminal back only calls tcsetattr, fcntl, write, tcflush, poll and clock_gettime.
 struct RestoreState {
   volatile sig_atomic_t active = 0;
-  volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t continued = 0;
   int in_fd = -1;
   int out_fd = -1;
   termios saved{};
   std::array<char, 256> bytes{};
   size_t length = 0;
-  std::array<struct sigaction, kEndingSignals.size()> previous{};
-  std::array<bool, kEndingSignals.size()> caught{};
-  struct sigaction previous_winch {};
-  struct sigaction previous_stop {};
-  struct sigaction previous_continue {};
-  bool stop_caught = false;
   bool exit_hook = false;
 };
 RestoreState restore_state;
@@ -147,46 +132,9 @@ void RestoreTerminalNow() {
   errno = saved_errno;
 }
 
-void OnEndingSignal(int sig) {
-  RestoreTerminalNow();
-  RemoveExitFiles();
-  // Whatever handled the signal before (the default action, ending the process, or a
-  // sanitizer's report) takes it once this handler returns: a raised signal is blocked until
-  // then, a fault happens again.
-  for (size_t i = 0; i < kEndingSignals.size(); ++i) {
-    if (kEndingSignals[i] == sig) sigaction(sig, &restore_state.previous[i], nullptr);
-  }
-  raise(sig);
-}
-
-void OnWindowChange(int) {
-  restore_state.resized = 1;
-}
-
-void OnContinue(int) {
-  restore_state.continued = 1;
-}
-
-// A stop signal from outside: the terminal goes back to the shell, the process stops with the
-// default action, and once continued (or when the stop was not carried out, as in an orphaned
-// process group) the main loop takes the terminal over again.
-void OnStopSignal(int sig) {
-  const int saved_errno = errno;
+// Async-signal-safe. A stop signal hands the terminal back until the process continues.
+void ReleaseTerminalNow() {
   if (restore_state.active) PutTerminalBack();
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction ours {};
-  sigaction(sig, &stop, &ours);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  raise(sig);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);  // the process stops here
-  pthread_sigmask(SIG_BLOCK, &only, nullptr);
-  sigaction(sig, &ours, nullptr);
-  restore_state.continued = 1;
-  errno = saved_errno;
 }
 
 void RestoreAtExit() {
@@ -207,42 +155,6 @@ void SetRestoreBytes(bool kitty, std::string_view keypad_off) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-void InstallHandlers() {
-  for (size_t i = 0; i < kEndingSignals.size(); ++i) {
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    sigfillset(&action.sa_mask);
-    sigaction(kEndingSignals[i], nullptr, &restore_state.previous[i]);
-    // A signal the process was told to ignore (nohup) stays ignored.
-    restore_state.caught[i] = restore_state.previous[i].sa_handler != SIG_IGN;
-    if (restore_state.caught[i]) sigaction(kEndingSignals[i], &action, nullptr);
-  }
-  struct sigaction winch {};
-  winch.sa_handler = OnWindowChange;
-  sigemptyset(&winch.sa_mask);
-  winch.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &winch, &restore_state.previous_winch);
-  struct sigaction resume = winch;
-  resume.sa_handler = OnContinue;
-  sigaction(SIGCONT, &resume, &restore_state.previous_continue);
-  struct sigaction stop {};
-  stop.sa_handler = OnStopSignal;
-  sigfillset(&stop.sa_mask);
-  sigaction(SIGTSTP, nullptr, &restore_state.previous_stop);
-  // A shell without job control has the process ignore stop signals; that stays so.
-  restore_state.stop_caught = restore_state.previous_stop.sa_handler != SIG_IGN;
-  if (restore_state.stop_caught) sigaction(SIGTSTP, &stop, nullptr);
-}
-
-void RemoveHandlers() {
-  for (size_t i = 0; i < kEndingSignals.size(); ++i) {
-    if (restore_state.caught[i]) sigaction(kEndingSignals[i], &restore_state.previous[i], nullptr);
-  }
-  sigaction(SIGWINCH, &restore_state.previous_winch, nullptr);
-  sigaction(SIGCONT, &restore_state.previous_continue, nullptr);
-  if (restore_state.stop_caught) sigaction(SIGTSTP, &restore_state.previous_stop, nullptr);
-}
-
 termios RawMode(termios mode) {
   // No signals from keys (Ctrl+C, Ctrl+Z, Ctrl+\ are keys), no flow control (Ctrl+S and Ctrl+Q
   // are keys), no CR translation, no echo; reads return at once with what has arrived.
@@ -255,20 +167,6 @@ termios RawMode(termios mode) {
   mode.c_cc[VMIN] = 0;
   mode.c_cc[VTIME] = 0;
   return mode;
-}
-
-bool StartsWith(const char* text, std::string_view prefix) {
-  return text != nullptr && std::string_view(text).substr(0, prefix.size()) == prefix;
-}
-
-bool EndsWith(const char* text, std::string_view suffix) {
-  if (text == nullptr) return false;
-  const std::string_view s(text);
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
-bool IsDumb(const char* term) {
-  return term != nullptr && std::string_view(term) == "dumb";
 }
 
 // The modes of a running session: the alternate screen, mouse reporting, keypad-transmit mode,
@@ -285,30 +183,6 @@ std::string ModesOn(bool mouse, bool kitty, std::string_view keypad_on) {
 
 }  // namespace
 
-std::optional<std::string> CheckTerminals(int in_fd, int out_fd, const EnvironmentLookup& getenv) {
-  if (!isatty(in_fd)) return "standard input is not a terminal";
-  if (!isatty(out_fd)) return "standard output is not a terminal";
-  if (IsDumb(getenv("TERM"))) return "the terminal (TERM=dumb) cannot place the cursor";
-  return std::nullopt;
-}
-
-TerminalTraits ReadTerminalTraits(const EnvironmentLookup& getenv) {
-  const char* term = getenv("TERM");
-  const char* no_color = getenv("NO_COLOR");
-  const bool dumb = IsDumb(term);
-  const bool unknown = term == nullptr || *term == '\0';
-  // Terminal names ending in -m or -mono are the monochrome variants; the DEC VT terminals
-  // (vt100, vt220, ...) have no colours.
-  const bool vt = StartsWith(term, "vt") && term[2] >= '0' && term[2] <= '9';
-  const bool no_colours = dumb || vt || EndsWith(term, "-m") || EndsWith(term, "-mono");
-  TerminalTraits traits;
-  traits.colour = !no_colours && (no_color == nullptr || *no_color == '\0');
-  traits.mouse = !dumb && !unknown;
-  // GNU screen names its sessions in STY; its TERM starts with "screen".
-  traits.erase_blanks = !(StartsWith(term, "screen") && getenv("STY") != nullptr);
-  return traits;
-}
-
 void TerminalSession::Start(bool mouse, const KeypadTransmit& keypad) {
   if (started_) return;
   const bool keypad_fits =
@@ -323,13 +197,13 @@ void TerminalSession::Start(bool mouse, const KeypadTransmit& keypad) {
   restore_state.in_fd = in_fd_;
   restore_state.out_fd = out_fd_;
   restore_state.saved = saved;
-  restore_state.resized = 0;
+  TakeWindowChangeSignal();  // a change before the session is no news to it
   SetRestoreBytes(false, keypad_.off);
   if (!restore_state.exit_hook) {
     std::atexit(RestoreAtExit);
     restore_state.exit_hook = true;
   }
-  InstallHandlers();
+  InstallSignalHandlers({RestoreTerminalNow, ReleaseTerminalNow});
   const termios raw = RawMode(saved);
   restore_state.active = 1;
   started_ = true;
@@ -341,7 +215,7 @@ void TerminalSession::Start(bool mouse, const KeypadTransmit& keypad) {
   }
   mouse_ = mouse;
   kitty_ = false;
-  restore_state.continued = 0;
+  TakeContinueSignal();  // nor is a continue before the terminal was taken over
   Write(ModesOn(mouse, false, keypad_.on) + std::string(kKeyboardQuery));
 }
 
@@ -353,9 +227,7 @@ void TerminalSession::EnableKittyKeyboard() {
 }
 
 bool TerminalSession::TakeContinued() {
-  if (!restore_state.continued) return false;
-  restore_state.continued = 0;
-  return true;
+  return TakeContinueSignal();
 }
 
 void TerminalSession::Resume() {
@@ -373,7 +245,7 @@ void TerminalSession::Restore() {
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &old);
   RestoreTerminalNow();
-  RemoveHandlers();
+  RemoveSignalHandlers();
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -394,23 +266,7 @@ bool TerminalSession::ReadAvailable(std::string& out) {
 }
 
 bool TerminalSession::WaitForInput(int timeout_ms) const {
-  // The signals that bring news are let in only while ppoll() sleeps: one that comes after the
-  // caller last looked ends the sleep instead of waiting for the next input or the time-out.
-  sigset_t news;
-  sigset_t old;
-  sigemptyset(&news);
-  sigaddset(&news, SIGWINCH);
-  sigaddset(&news, SIGCONT);
-  sigaddset(&news, SIGTSTP);
-  pthread_sigmask(SIG_BLOCK, &news, &old);
-  int ready = -1;
-  if (!restore_state.resized && !restore_state.continued) {
-    pollfd p{in_fd_, POLLIN, 0};
-    const timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000};
-    ready = ppoll(&p, 1, timeout_ms < 0 ? nullptr : &limit, &old);
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return ready == 0;
+  return WaitForInputOrNews(in_fd_, timeout_ms) == 0;
 }
 
 void TerminalSession::Write(std::string_view bytes) {
@@ -430,9 +286,7 @@ bool TerminalSession::LargeEnough(TerminalSize size) {
 }
 
 bool TerminalSession::TakeResized() {
-  if (!restore_state.resized) return false;
-  restore_state.resized = 0;
-  return true;
+  return TakeWindowChangeSignal();
 }
 
 void TerminalSession::ShowEnlargeRequest(TerminalSize size) {

@@ -2,34 +2,18 @@
 // included, arrives as bytes), the alternate screen, mouse reporting, Alt keys sent as an Escape
 // prefix, bracketed paste and the keyboard protocol queries; and the way back. The terminal is put
 // back on every way out: Restore or the destructor, exit(), and every signal whose default action
-// ends the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, ... and the crash
-// signals), whose handler writes a restore string prepared in advance, resets the terminal
-// settings, removes the files marked for removal at exit (exit_removal.h) and ends the process
-// with the same signal. The restore never waits long for a terminal that has stopped reading. A
-// stop signal from outside (SIGTSTP) puts the terminal back before the process stops; once it
-// continues, Resume takes the terminal over again.
+// ends the process, whose handler (signal_handlers.h) resets the terminal settings and writes a
+// restore string prepared in advance before the files marked for removal at exit go and the
+// process ends with the same signal. The restore never waits long for a terminal that has stopped
+// reading. A stop signal from outside (SIGTSTP) puts the terminal back before the process stops;
+// once it continues, Resume takes the terminal over again. What the environment tells about the
+// terminal before it is touched is in terminal_traits.h.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace okapi::platform::host {
-
-using EnvironmentLookup = std::function<const char*(const char*)>;
-
-// Why the program cannot run on these streams, or nothing when both are terminals that can place
-// the cursor (TERM=dumb cannot).
-std::optional<std::string> CheckTerminals(int in_fd, int out_fd, const EnvironmentLookup& getenv);
-
-// What the environment tells about the terminal.
-struct TerminalTraits {
-  bool colour = true;        // no NO_COLOR, and TERM names a terminal with colours
-  bool mouse = true;         // TERM names a terminal that can report the mouse
-  bool erase_blanks = true;  // erasing fills with the current background (not GNU screen)
-};
-TerminalTraits ReadTerminalTraits(const EnvironmentLookup& getenv);
 
 // The strings that switch the terminal's keypad-transmit mode on and off (terminfo smkx and
 // rmkx): with it on, the terminal sends the key sequences its description names.

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/terminal_traits.h"
 #include "pty_pair.h"
 #include "terminal_session_child.h"
 #include "tests/support/child_wait.h"
