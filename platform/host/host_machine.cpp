@@ -16,7 +16,6 @@ namespace okapi::platform::host {
 
 namespace {
 
-constexpr uint32_t kBda = Linear(bda::kSegment, 0);
 // How often the wait for a larger window looks at the size again when no SIGWINCH comes.
 constexpr int kSizePollMs = 100;
 constexpr KeyPair kCtrlC{3, 46};
@@ -39,22 +38,14 @@ HostMachine::HostMachine(const TerminalTraits& traits,
   // NumLock is on, as most PC BIOSes leave it at start: the keypad types digits, and Shift with
   // a keypad key gives its cursor key.
   keyboard.SetFlags(static_cast<uint8_t>(keyboard.Flags() | bda::kNumLock));
-  keyboard.SetServiceHook([this] {
-    pacer_.OnKeyboardPoll();
-    ServiceInterrupts();
-  });
-  mouse.SetServiceHook([this] {
-    ServiceInterrupts();
-    pacer_.OnMouseCall();
-  });
   // The keys the terminal's own description names, sent once its keypad-transmit mode is on.
   KeypadTransmit keypad;
   if (description) {
-    decoder_.SetKeys(description->keys);
+    input_.decoder().SetKeys(description->keys);
     keypad = {description->keypad_on, description->keypad_off};
   }
   session_.Start(traits_.mouse, keypad);
-  decoder_.SetKeypadKeys(session_.keypad_transmit());
+  input_.decoder().SetKeypadKeys(session_.keypad_transmit());
   // The answers to the start-up queries are not waited for: the first frame goes out at once,
   // and an answer is taken whenever it comes within the answer window, between keys read as
   // usual.
@@ -77,14 +68,12 @@ void HostMachine::Out(uint16_t port, uint8_t value) {
 }
 
 void HostMachine::OnInputRead(uint32_t linear) {
-  if (linear == kBda + bda::kKeyboardHead) pacer_.OnKeyboardPoll();
-  ServiceInterrupts();
-  if (linear == kBda + bda::kKeyboardFlags) pacer_.OnFlagsRead();
+  input_.OnInputRead(linear);
 }
 
 void HostMachine::ServiceInterrupts() {
   const bool arrived = TakeTerminal();
-  const bool applied = pacer_.Apply();
+  const bool applied = input_.Apply();
   UpdateClock();
   Present();
   if (arrived || applied) {
@@ -100,12 +89,12 @@ bool HostMachine::ServiceForWait() {
   if (TakeTerminal()) idle_services_ = 0;
   UpdateClock();
   Present();
-  return pacer_.Pending() || keyboard.Count() > 0;
+  return input_.ForProgram();
 }
 
 void HostMachine::SleepForInput(uint64_t micros) {
   const uint64_t timeout_ms = std::min(static_cast<uint64_t>(SleepMs(micros)),
-                                       decoder_.MsUntilResolved(HostClock::MonotonicMs()));
+                                       input_.MsUntilResolved(HostClock::MonotonicMs()));
   ++idle_waits_;
   Wait(static_cast<int>(std::max<uint64_t>(timeout_ms, 1)));
   // The program waits of its own accord: the count towards sleeping without being asked starts
@@ -149,49 +138,42 @@ void HostMachine::Present() {
 bool HostMachine::ReadInput(bool even_when_full) {
   const uint64_t now = HostClock::MonotonicMs();
   UpdateAwaitingAnswers(now);
-  // A sequence whose rest is due soon is read on, so that waiting does not cut it up.
-  if (pacer_.Full() && !even_when_full && decoder_.MsUntilResolved(now) == UINT64_MAX) {
-    return false;
-  }
-  input_.clear();
-  if (!input_quiet_ && !session_.ReadAvailable(input_)) {
+  if (!even_when_full && !input_.ReadsTerminal(now)) return false;
+  read_.clear();
+  if (!input_quiet_ && !session_.ReadAvailable(read_)) {
     throw std::runtime_error("the terminal has gone");
   }
-  events_.clear();
-  if (input_.empty()) {
-    decoder_.Flush(now, events_);
-  } else {
-    decoder_.Feed(input_, now, events_);
-  }
-  HandleEvents();
-  return !input_.empty() || !events_.empty();
+  const std::vector<InputEvent>& events = input_.Take(read_, now);
+  HandleEvents(events);
+  return !read_.empty() || !events.empty();
 }
 
 void HostMachine::UpdateAwaitingAnswers(uint64_t now_ms) {
   if (answers_awaited_ && now_ms >= answers_until_ms_) answers_awaited_ = false;
-  decoder_.SetAwaitingAnswers(answers_awaited_);
+  input_.decoder().SetAwaitingAnswers(answers_awaited_);
 }
 
-void HostMachine::HandleEvents() {
-  for (const InputEvent& event : events_) {
+void HostMachine::HandleEvents(const std::vector<InputEvent>& events) {
+  // The program's input is queued already; the terminal's answers, and Ctrl+C in a window too
+  // small, are for the machine.
+  for (const InputEvent& event : events) {
     switch (event.kind) {
       case InputEvent::Kind::kKittySupported:
         // Only an answer ahead of the DA1 answer means the terminal speaks the protocol.
         if (answers_awaited_ && !kitty_keyboard_) {
           session_.EnableKittyKeyboard();
-          decoder_.SetKittyProtocol(true);
+          input_.decoder().SetKittyProtocol(true);
           kitty_keyboard_ = true;
         }
         break;
       case InputEvent::Kind::kDeviceAttributes:
         answers_awaited_ = false;
-        decoder_.SetAwaitingAnswers(false);
+        input_.decoder().SetAwaitingAnswers(false);
         break;
       case InputEvent::Kind::kKey:
         if (too_small_ && event.key == kCtrlC) EndByCtrlC();
-        [[fallthrough]];
+        break;
       default:
-        pacer_.Add(event);
         break;
     }
   }
@@ -237,7 +219,7 @@ void HostMachine::WaitIdle() {
   const int64_t to_wake = ticks_read() ? micros_to_tick_ : micros_to_tenth_;
   const uint64_t to_wake_ms = static_cast<uint64_t>((to_wake + 999) / 1000);
   const uint64_t timeout_ms =
-      std::min(to_wake_ms, decoder_.MsUntilResolved(HostClock::MonotonicMs()));
+      std::min(to_wake_ms, input_.MsUntilResolved(HostClock::MonotonicMs()));
   ForgetTicksRead();
   ++idle_waits_;
   Wait(static_cast<int>(std::max<uint64_t>(timeout_ms, 1)));
@@ -246,7 +228,7 @@ void HostMachine::WaitIdle() {
 
 void HostMachine::Wait(int timeout_ms) {
   // With the queue full, input waiting in the terminal is no reason to wake.
-  if (pacer_.Full()) {
+  if (input_.Full()) {
     poll(nullptr, 0, timeout_ms);
     input_quiet_ = false;
   } else {

@@ -21,8 +21,7 @@
 
 #include "platform/host/frame.h"
 #include "platform/host/headless_host_machine.h"
-#include "platform/host/input_decoder.h"
-#include "platform/host/input_pacer.h"
+#include "platform/host/paced_input.h"
 #include "platform/host/screen_renderer.h"
 #include "platform/host/terminal_description.h"
 #include "platform/host/terminal_session.h"
@@ -75,7 +74,7 @@ class HostMachine : public HeadlessHostMachine {
   // Takes what the terminal has for the machine: a continue, a new size, input. True when any
   // input came.
   bool TakeTerminal();
-  void HandleEvents();
+  void HandleEvents(const std::vector<InputEvent>& events);
   // Whether the answers to the start-up queries may still come; tells the decoder.
   void UpdateAwaitingAnswers(uint64_t now_ms);
   // Ctrl+C while the window is too small: puts the terminal back and ends the program as
@@ -88,8 +87,7 @@ class HostMachine : public HeadlessHostMachine {
 
   TerminalTraits traits_;
   TerminalSession session_;
-  InputDecoder decoder_;
-  InputPacer pacer_{keyboard, mouse};
+  PacedInput input_{*this};
   ScreenRenderer renderer_;
 
   bool size_checked_ = false;
@@ -108,9 +106,8 @@ class HostMachine : public HeadlessHostMachine {
   // What the frame shown was made from, to tell without composing one that nothing changed.
   FrameSource shown_source_{};
   std::array<uint8_t, sizeof(Frame::cells)> shown_page_{};
-  std::string input_;
+  std::string read_;
   std::string output_;
-  std::vector<InputEvent> events_;
 };
 
 }  // namespace okapi::platform::host

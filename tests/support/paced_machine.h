@@ -1,5 +1,5 @@
-// A fake machine whose keyboard and mouse are fed from terminal bytes through the host's input
-// decoder and pacer, wired to the program's calls as the host machine wires them. A test hands
+// A fake machine whose keyboard and mouse are fed from terminal bytes through the host's paced
+// input, the decoder and pacer wiring the host machine itself reads the terminal with. A test hands
 // it the bytes a terminal would send, in the reads they would come in, and runs real program
 // loops on it: what the loops make of the input must not depend on how the bytes were split.
 #pragma once
@@ -7,26 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios_data_area.h"
 #include "platform/fake/fake_machine.h"
-#include "platform/host/input_decoder.h"
-#include "platform/host/input_pacer.h"
+#include "platform/host/paced_input.h"
 
 namespace okapi::testing_support {
 
 class PacedMachine : public platform::FakeMachine {
  public:
-  PacedMachine() {
-    idle_service_limit = 100000000;
-    keyboard.SetServiceHook([this] {
-      pacer_.OnKeyboardPoll();
-      ServiceInterrupts();
-    });
-    mouse.SetServiceHook([this] {
-      ServiceInterrupts();
-      pacer_.OnMouseCall();
-    });
-  }
+  PacedMachine() { idle_service_limit = 100000000; }
 
   // The reads the terminal delivers: the first at the next service, each further one `gap`
   // services (milliseconds) after the one before.
@@ -39,16 +27,11 @@ class PacedMachine : public platform::FakeMachine {
 
   void ServiceInterrupts() override {
     TakeTerminal();
-    pacer_.Apply();
+    input_.Apply();
     FakeMachine::ServiceInterrupts();
   }
 
-  void OnInputRead(uint32_t linear) override {
-    namespace bda = platform::bda;
-    if (linear == platform::Linear(bda::kSegment, bda::kKeyboardHead)) pacer_.OnKeyboardPoll();
-    ServiceInterrupts();
-    if (linear == platform::Linear(bda::kSegment, bda::kKeyboardFlags)) pacer_.OnFlagsRead();
-  }
+  void OnInputRead(uint32_t linear) override { input_.OnInputRead(linear); }
 
  protected:
   // As on the host, a wait only takes in what the terminal sent: the program's next poll passes
@@ -56,26 +39,25 @@ class PacedMachine : public platform::FakeMachine {
   bool ServiceForWait() override {
     TakeTerminal();
     FakeMachine::ServiceInterrupts();
-    return pacer_.Pending() || keyboard.Count() > 0;
+    return input_.ForProgram();
   }
 
  private:
   // One millisecond passes; the read due now goes through the decoder into the pacer's queue.
+  // While enough input waits for the program the terminal is not read, as on the host.
   void TakeTerminal() {
     ++now_ms_;
-    std::vector<platform::host::InputEvent> events;
+    if (!input_.ReadsTerminal(now_ms_)) return;
     if (!reads_.empty() && wait_-- <= 0) {
-      decoder_.Feed(reads_.front(), now_ms_, events);
+      input_.Take(reads_.front(), now_ms_);
       reads_.pop_front();
       wait_ = gap_ - 1;
     } else {
-      decoder_.Flush(now_ms_, events);
+      input_.Take({}, now_ms_);
     }
-    for (const auto& event : events) pacer_.Add(event);
   }
 
-  platform::host::InputDecoder decoder_;
-  platform::host::InputPacer pacer_{keyboard, mouse};
+  platform::host::PacedInput input_{*this};
   std::deque<std::string> reads_;
   int gap_ = 1;
   int wait_ = 0;
