@@ -14,8 +14,8 @@ namespace okapi::platform::host::input {
 // key the PC has no code for.
 std::optional<KeyPair> PcPair(KeyId key, uint32_t value, uint8_t mods);
 // The pair of a typed character (a Unicode code point): the upper half of code page 437 without
-// a scan code, ASCII with the scan code of its US key. Nothing for control codes and characters
-// code page 437 lacks.
+// a scan code, ASCII with the scan code of its US key and the modifiers applied. Nothing for
+// control codes, characters code page 437 lacks and Ctrl combinations a PC has no code for.
 std::optional<KeyPair> TextPair(uint32_t c, uint8_t mods);
 
 }  // namespace okapi::platform::host::input
