@@ -196,72 +196,88 @@ void StartMarking(Editor& ed) {
   ed.p.HighlightShown = kTrue;
 }
 
-void BlockKeys(Editor& ed, KeyString& key, ShiftState keys, platform::StringSpace& space) {
+namespace {
+
+// Shift with a marking key: starts marking at the cursor unless it is under way, and gives a
+// keypad digit (NumLock on) as the cursor key it stands for.
+void MarkingKey(Editor& ed, KeyString& key) {
+  if (!ed.s.mark.Marking) {
+    SetAnchor(ed);
+    StartMarking(ed);
+  }
+  if (key.size() == 1) key = KeyString{'\0', static_cast<char>(KeypadScan(key[0]))};
+}
+
+// The key right after marking, or Ctrl-Y (which first marks the cursor line as a one-row column
+// block): copies, cuts or deletes the block, or only ends the marking. Any key but F1 and a mouse
+// move ends it.
+void BlockCommand(Editor& ed, KeyString& key, bool shift, platform::StringSpace& space) {
   auto& p = ed.p;
   auto& m = ed.s.mark;
-  if (ed.s.ArrayTop < 1) return;  // no lines to mark
-
-  if (keys.shift && IsMarkingKey(key, keys.num_lock)) {
-    if (!m.Marking) {
-      SetAnchor(ed);
-      StartMarking(ed);
-    }
-    if (key.size() == 1) key = KeyString{'\0', static_cast<char>(KeypadScan(key[0]))};
-    return;
-  }
-
   const int k = KeyCode(key);
-  if (k == kCtrlY || m.Marking) {
-    if (k == kCtrlY) {
-      m.MarkStartLine = m.MarkEndLine = p.CurLine;
-      m.MarkStartCol = 1;
-      m.MarkEndCol = I16(ed.CursorLineLength());
-      m.ColumnMode = kTrue;
+  if (k == kCtrlY) {
+    m.MarkStartLine = m.MarkEndLine = p.CurLine;
+    m.MarkStartCol = 1;
+    m.MarkEndCol = I16(ed.CursorLineLength());
+    m.ColumnMode = kTrue;
+  }
+  p.BlockStartLine = m.MarkStartLine;
+  p.BlockStartCol = m.MarkStartCol;
+  p.BlockEndLine = m.MarkEndLine;
+  p.BlockEndCol = m.MarkEndCol;
+  const bool shift_del = k == kKeypadPoint && shift;
+  if (k == kCtrlIns || k == kDel || shift_del || k == kCtrlY) {
+    p.ColumnBlock = m.ColumnMode;
+    if (k != kDel || shift) CopyBlock(ed, space);
+    if (p.ErrorCode != 0) {
+      // Nothing is deleted when the copy did not fit; the key counts as no key.
+      m.Marking = false;
+      key.clear();
+    } else if (shift_del || k == kDel) {
+      DeleteBlock(ed);
+      key = kInertKey;
+      p.Changed = kTrue;
     }
-    p.BlockStartLine = m.MarkStartLine;
-    p.BlockStartCol = m.MarkStartCol;
-    p.BlockEndLine = m.MarkEndLine;
-    p.BlockEndCol = m.MarkEndCol;
-    const bool shift_del = k == kKeypadPoint && keys.shift;
-    if (k == kCtrlIns || k == kDel || shift_del || k == kCtrlY) {
-      p.ColumnBlock = m.ColumnMode;
-      if (k != kDel || keys.shift) CopyBlock(ed, space);
-      if (p.ErrorCode != 0) {
-        // Nothing is deleted when the copy did not fit; the key counts as no key.
-        m.Marking = false;
-        key.clear();
-      } else if (shift_del || k == kDel) {
-        DeleteBlock(ed);
-        key = kInertKey;
-        p.Changed = kTrue;
+    ed.s.RedrawAll = true;
+  } else if (k == kEscape) {
+    key = kInertKey;
+  }
+  if (k != kF1 && k != kMouseMove && !key.empty()) m.Marking = false;
+}
+
+// Shift+Ins: pastes the buffer at the cursor when the string space has room for it. The key is
+// consumed whether or not there was anything to paste.
+void PasteKey(Editor& ed, KeyString& key, platform::StringSpace& space) {
+  const auto& b = ed.s.paste;
+  if (b.PasteFilled) {
+    const int64_t room = static_cast<int64_t>(space.FreeStringSpace()) - kLowMemoryThreshold;
+    // The buffer knows its own block: it pastes after a failed copy elsewhere or a reopening
+    // (a fresh record has no block) as well.
+    if (room > b.PasteSize) {
+      if (b.column) {
+        PasteColumnBlock(ed, space);
+      } else {
+        PasteStreamBlock(ed, space);
       }
       ed.s.RedrawAll = true;
-    } else if (k == kEscape) {
-      key = kInertKey;
+      ed.p.Changed = kTrue;
+    } else {
+      RunShort(ed);
     }
-    if (k != kF1 && k != kMouseMove && !key.empty()) m.Marking = false;
-    return;
   }
+  key = kInertKey;
+}
 
-  if (keys.shift && (key == KeyString{'\0', static_cast<char>(kInsScan)} || key == "0")) {
-    const auto& b = ed.s.paste;
-    if (b.PasteFilled) {
-      const int64_t room = static_cast<int64_t>(space.FreeStringSpace()) - kLowMemoryThreshold;
-      // The buffer knows its own block: it pastes after a failed copy elsewhere or a reopening
-      // (a fresh record has no block) as well.
-      if (room > b.PasteSize) {
-        if (b.column) {
-          PasteColumnBlock(ed, space);
-        } else {
-          PasteStreamBlock(ed, space);
-        }
-        ed.s.RedrawAll = true;
-        p.Changed = kTrue;
-      } else {
-        RunShort(ed);
-      }
-    }
-    key = kInertKey;
+}  // namespace
+
+void BlockKeys(Editor& ed, KeyString& key, ShiftState keys, platform::StringSpace& space) {
+  if (ed.s.ArrayTop < 1) return;  // no lines to mark
+  if (keys.shift && IsMarkingKey(key, keys.num_lock)) {
+    MarkingKey(ed, key);
+  } else if (KeyCode(key) == kCtrlY || ed.s.mark.Marking) {
+    BlockCommand(ed, key, keys.shift, space);
+  } else if (keys.shift && (key == KeyString{'\0', static_cast<char>(kInsScan)} || key == "0")) {
+    PasteKey(ed, key, space);
   }
 }
 

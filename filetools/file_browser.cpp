@@ -12,6 +12,43 @@ namespace dos = platform::dos;
 
 namespace {
 
+// Where the next character of a row goes: the row's next cell, the cells left in it, the columns
+// still to skip for the horizontal scroll, and the column counted from the last tab stop.
+struct RowCursor {
+  int fill;
+  int room;
+  uint32_t skip;
+  int tab_column;
+};
+
+// Expands a tab up to the next tab stop counted from the line's first column, skipped columns
+// first; the cells it covers stay blank. True when the tab stop lies at or past the row's end.
+bool ExpandTab(RowCursor& at, uint8_t tab_width) {
+  int columns = tab_width - at.tab_column;
+  at.tab_column = 0;
+  const int skipped = static_cast<int>(std::min<uint32_t>(at.skip, static_cast<uint32_t>(columns)));
+  at.skip -= static_cast<uint32_t>(skipped);
+  columns -= skipped;
+  if (columns > 0 && columns >= at.room) return true;
+  at.fill += columns;
+  at.room -= columns;
+  return false;
+}
+
+// Puts a character of one column into the row, or skips it while the row is scrolled past it.
+// True when it filled the row's last cell.
+bool PutCharacter(RowCursor& at, std::string& row, uint8_t c, uint8_t tab_width) {
+  bool full = false;
+  if (at.skip > 0) {
+    --at.skip;
+  } else {
+    row[static_cast<size_t>(at.fill++)] = static_cast<char>(c);
+    full = --at.room == 0;
+  }
+  if (tab_width != 0) at.tab_column = (at.tab_column + 1) % tab_width;
+  return full;
+}
+
 // The line feeds among `size` bytes, eight bytes at a time: a byte of x equal to 10 is a zero
 // byte of x ^ 0x0A..0A, and the zero bytes of a word are found exactly by setting the top bit of
 // every byte that is not zero. The marks, one bit per byte, are added up by a multiplication that
@@ -229,19 +266,11 @@ void BrowseView::Command(uint8_t scan) {
 std::vector<std::string> BrowseView::Format() {
   std::vector<std::string> rows;
   std::string row(static_cast<size_t>(cols_), '\0');
-  int fill = 0;
-  int room = cols_;
-  uint32_t skip = col_offset_;
-  int tab_column = 0;
+  const RowCursor line_start{0, cols_, col_offset_, 0};
+  RowCursor at = line_start;
   const auto write_row = [&] {
     rows.push_back(row);
     row.assign(static_cast<size_t>(cols_), '\0');
-  };
-  const auto restart_at_left = [&] {
-    fill = 0;
-    room = cols_;
-    skip = col_offset_;
-    tab_column = 0;
   };
   const auto end_of_file = [&] {
     SetEnd();
@@ -258,35 +287,17 @@ std::vector<std::string> BrowseView::Format() {
     ++offset;
     bool full = false;
     if (c == '\t' && tab_width_ != 0) {
-      // Up to the next tab stop counted from the line's first column, skipped columns first.
-      int columns = tab_width_ - tab_column;
-      tab_column = 0;
-      const int skipped =
-          static_cast<int>(std::min<uint32_t>(skip, static_cast<uint32_t>(columns)));
-      skip -= static_cast<uint32_t>(skipped);
-      columns -= skipped;
-      if (columns > 0 && columns >= room) {
-        full = true;
-      } else {
-        fill += columns;
-        room -= columns;
-      }
+      full = ExpandTab(at, tab_width_);
     } else if (c == '\n') {
       // The next line goes on at the same place: after a CR that is the first column.
       write_row();
-      skip = col_offset_;
-      tab_column = 0;
-    } else if (c == '\r' && skip == 0) {
-      std::fill(row.begin() + fill, row.end(), '\0');
-      restart_at_left();
+      at.skip = col_offset_;
+      at.tab_column = 0;
+    } else if (c == '\r' && at.skip == 0) {
+      std::fill(row.begin() + at.fill, row.end(), '\0');
+      at = line_start;
     } else {
-      if (skip > 0) {
-        --skip;
-      } else {
-        row[static_cast<size_t>(fill++)] = static_cast<char>(c);
-        full = --room == 0;
-      }
-      if (tab_width_ != 0) tab_column = (tab_column + 1) % tab_width_;
+      full = PutCharacter(at, row, c, tab_width_);
     }
     if (full) {
       write_row();
@@ -297,7 +308,7 @@ std::vector<std::string> BrowseView::Format() {
         break;
       }
       offset = feed + 1;
-      restart_at_left();
+      at = line_start;
     }
   }
   // A long line may have slid the buffer past the top line: bring it back in.

@@ -53,8 +53,6 @@ class FileRoutines {
   std::string_view NameArea() const { return name_area_.data(); }
 
  private:
-  // Copies a name of 1 to 64 characters, zero-terminated, into `area`; false when refused.
-  static bool PutName(std::string_view name, char* area, size_t size);
   bool PutPrivateName(std::string_view name);
 
   platform::Machine& machine_;
