@@ -1,6 +1,6 @@
 #include "reports/drive_report.h"
 
-#include "probes/drive_texts.h"
+#include "reports/drive_texts.h"
 
 namespace okapi::reports {
 
@@ -35,8 +35,8 @@ std::string FittedMegabytes(uint64_t bytes) {
 }
 
 void ShowSpaceRow(const ReportOutput& out, uint64_t bytes, int16_t row) {
-  ShowValue(out, probes::BytesText(bytes), row, kValueColumn);
-  ShowValue(out, probes::KilobytesText(bytes), row, kKilobyteColumn);
+  ShowValue(out, BytesText(bytes), row, kValueColumn);
+  ShowValue(out, KilobytesText(bytes), row, kKilobyteColumn);
   ShowValue(out, FittedMegabytes(bytes), row, kMegabyteColumn);
 }
 
@@ -50,8 +50,7 @@ std::string DirectoryText(const std::string& directory) {
 
 void ShowFloppyTypes(const DriveReportFacts& facts, const ReportOutput& out) {
   for (int16_t drive = 0; drive < 2; ++drive) {
-    ShowValue(out, probes::FloppyTypeText(facts.floppy[drive]), kFirstFloppyRow + drive,
-              kValueColumn);
+    ShowValue(out, FloppyTypeText(facts.floppy[drive]), kFirstFloppyRow + drive, kValueColumn);
   }
 }
 
@@ -65,7 +64,7 @@ void ShowDriveFigures(const DriveFigures& drive, const ReportOutput& out) {
             kValueColumn);
   ShowValue(out, std::to_string(drive.space.total_clusters), kTotalClustersRow, kValueColumn);
   ShowValue(out, DirectoryText(drive.directory), kDirectoryRow, kValueColumn);
-  ShowValue(out, probes::DriveClassText(drive.network, drive.removable), kClassRow, kValueColumn);
+  ShowValue(out, DriveClassText(drive.network, drive.removable), kClassRow, kValueColumn);
 }
 
 void ShowDriveReport(const DriveReportFacts& facts, const ReportOutput& out) {

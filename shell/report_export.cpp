@@ -4,10 +4,10 @@
 
 #include "platform/cp437.h"
 #include "probes/disk_drives.h"
-#include "probes/drive_texts.h"
 #include "probes/ports.h"
 #include "probes/processor.h"
 #include "reports/drive_report.h"
+#include "reports/drive_texts.h"
 #include "reports/ports_report.h"
 #include "reports/top_block.h"
 #include "shell/okapi.h"
@@ -54,7 +54,7 @@ Json DriveJson(const reports::DriveFigures& drive) {
   return {{"drive", std::string{drive.letter, ':'}},
           {"directory",
            drive.directory.empty() ? Json(nullptr) : Json(reports::DirectoryText(drive.directory))},
-          {"kind", probes::DriveClassText(drive.network, drive.removable)},
+          {"kind", reports::DriveClassText(drive.network, drive.removable)},
           {"total_bytes", figure(probes::TotalBytes(space))},
           {"used_bytes", figure(probes::UsedBytes(space))},
           {"free_bytes", figure(probes::FreeBytes(space))},
@@ -164,7 +164,7 @@ std::string ReportSource::ReportJson() {
     video_memory = reports::VideoMemoryLine(memory.ega_memory_code);
   }
   Json diskettes = Json::array();
-  for (const int16_t code : drives.floppy) diskettes.push_back(probes::FloppyTypeText(code));
+  for (const int16_t code : drives.floppy) diskettes.push_back(reports::FloppyTypeText(code));
 
   Json memory_json = TopBlockJson(memory.top);
   memory_json["xms"] = xms;

@@ -145,5 +145,57 @@ TEST_F(DriveProbeTest, RemovableIsAxMinusOne) {
   EXPECT_EQ(IsRemovableDrive(fake, "Q"), platform::dos::kInvalidDrive - 1);
 }
 
+TEST(FloppyTypeDecisionTest, SetUpTypeThenGeometryThenDiskType) {
+  struct Case {
+    uint8_t al;
+    uint8_t bl;
+    uint16_t cx;
+    int16_t type;
+  };
+  const Case cases[] = {
+      {0, 4, 0x4F12, 4},  // set-up type 4
+      {0, 0, 0x4F12, 4},  // no set-up type, 1.44 MB geometry
+      {0, 0, 0x4F09, 3},       {0, 0, 0x4F0F, 2},
+      {0, 0, 0x2709, 1},       {0, 0, 0x5012, 0},  // unknown geometry
+      {0, 4, 0x0000, 0},        // CX = 0: the drive does not exist, whatever BL says
+      {0, 5, 0x4F24, 5},        // 2.88 MB on a newer BIOS
+      {1, 2, 0x4F0F, 3},        // AL + BL as returned
+      {0x80, 0x80, 0x4F12, 4},  // AL + BL wrap to 0 in 8 bits: geometry decides
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FloppyTypeFromParameters(c.al, c.bl, c.cx), c.type)
+        << int(c.al) << " " << int(c.bl) << " " << std::hex << c.cx;
+  }
+  EXPECT_EQ(FloppyTypeFromDiskType(false, 0), 0);
+  EXPECT_EQ(FloppyTypeFromDiskType(false, 2), 2);
+  EXPECT_EQ(FloppyTypeFromDiskType(false, 3), 3);
+  EXPECT_EQ(FloppyTypeFromDiskType(true, 0), 1);  // neither call answered
+}
+
+TEST(FreeSpaceFiguresTest, InvalidDriveGivesZeros) {
+  const DiskFigures figures = FiguresFromFreeSpace(8, 1000, 512, 20000);
+  EXPECT_EQ(figures.bytes_per_sector, 512u);
+  EXPECT_EQ(figures.sectors_per_cluster, 8u);
+  EXPECT_EQ(figures.free_clusters, 1000u);
+  EXPECT_EQ(figures.total_clusters, 20000u);
+  const DiskFigures invalid = FiguresFromFreeSpace(0xFFFF, 1000, 512, 20000);
+  EXPECT_EQ(TotalBytes(invalid), 0u);
+  EXPECT_EQ(invalid.bytes_per_sector, 0u);
+  EXPECT_EQ(invalid.free_clusters, 0u);
+}
+
+TEST(ExtendedFreeSpaceTest, OlderCallOnlyWhereDosLacksTheExtendedOne) {
+  EXPECT_TRUE(ExtendedFreeSpaceMissing(0x7300));   // AL left as it was
+  EXPECT_TRUE(ExtendedFreeSpaceMissing(0x0001));   // invalid function
+  EXPECT_FALSE(ExtendedFreeSpaceMissing(0x000F));  // invalid drive: no second question
+  EXPECT_FALSE(ExtendedFreeSpaceMissing(0x0053));  // failed on a critical error
+}
+
+TEST(RemovableAnswerTest, AxMinusOne) {
+  EXPECT_EQ(RemovableAnswer(0), -1);   // removable
+  EXPECT_EQ(RemovableAnswer(1), 0);    // fixed, or "function not supported"
+  EXPECT_EQ(RemovableAnswer(15), 14);  // invalid drive: counts as removable
+}
+
 }  // namespace
 }  // namespace okapi::probes

@@ -1,12 +1,12 @@
 // The texts the drive report makes of the disk probes' figures: diskette types, grouped byte
 // counts with their kilobyte and megabyte forms, and the class of the current drive. Plain
-// functions of their arguments; the probes that find the figures are in disk_drives.h.
+// functions of their arguments; the probes that find the figures are in probes/disk_drives.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace okapi::probes {
+namespace okapi::reports {
 
 // The text of a diskette type code (FloppyType): 24 characters for a drive, "Not Installed" for
 // code 0. Codes 5 and 6 (2.88 MB drives on newer BIOSes) and any other unknown code get texts of
@@ -29,4 +29,4 @@ std::string MegabytesText(uint64_t bytes);
 // else "Fixed Drive" (the answers of IsNetworkDrive and IsRemovableDrive).
 std::string DriveClassText(int16_t network, int16_t removable);
 
-}  // namespace okapi::probes
+}  // namespace okapi::reports

@@ -1,6 +1,6 @@
-#include "probes/drive_texts.h"
+#include "reports/drive_texts.h"
 
-namespace okapi::probes {
+namespace okapi::reports {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::string DriveClassText(int16_t network, int16_t removable) {
   return "Fixed Drive";
 }
 
-}  // namespace okapi::probes
+}  // namespace okapi::reports
