@@ -53,6 +53,77 @@ void KeepViewInArray(Editor& ed) {
   }
 }
 
+// One step of the arrow icon or column track under the pointer: moves the view a line or a
+// column (a window's width for the track), the cursor along with it where the view leaves it
+// behind. False when the view was already at that end, or the part scrolls nothing.
+bool ScrollStep(Editor& ed, BorderPart part, const WindowLayout& w) {
+  auto& p = ed.p;
+  const int last_first = kColumnTrackColumns - p.Width;
+  switch (part) {
+    case BorderPart::kUpArrow:
+      if (p.TopLine <= 1) return false;
+      --p.TopLine;
+      p.CurLine = std::min(p.CurLine, I16(p.TopLine + p.Rows - 1));
+      return true;
+    case BorderPart::kDownArrow:
+      if (p.TopLine >= ed.s.ArrayTop - p.Rows + 1) return false;
+      ++p.TopLine;
+      p.CurLine = std::max(p.CurLine, p.TopLine);
+      return true;
+    case BorderPart::kLeftArrow:
+      if (p.FirstCol <= 1) return false;
+      --p.FirstCol;
+      p.CurCol = std::min(p.CurCol, I16(p.FirstCol + p.Width - 1));
+      return true;
+    case BorderPart::kRightArrow:
+      if (p.FirstCol >= last_first) return false;
+      ++p.FirstCol;
+      p.CurCol = std::max(p.CurCol, p.FirstCol);
+      return true;
+    case BorderPart::kColumnTrack:
+      if (p.MouseCol < ColumnThumbCol(w, ed.s.HScrollPos)) {
+        p.FirstCol = I16(std::max(p.FirstCol - p.Width, 1));
+        p.CurCol = I16(std::max(p.CurCol - p.Width, 1));
+      } else {
+        p.FirstCol = I16(std::min(p.FirstCol + p.Width, last_first));
+        p.CurCol = I16(std::min(p.CurCol + p.Width, last_first));
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What a press on a part of the window takes hold of. The tracks are paged while the button is
+// held and the corner and the figures do nothing, so they take nothing; a line diamond only
+// when the text is longer than the window.
+int16_t GrabOf(BorderPart part, const EditParams& p) {
+  switch (part) {
+    case BorderPart::kText:
+      return kText;
+    case BorderPart::kUpArrow:
+    case BorderPart::kDownArrow:
+    case BorderPart::kLeftArrow:
+    case BorderPart::kRightArrow:
+      return kArrow;
+    case BorderPart::kLineThumb:
+      return p.Rows < p.LastLine ? kLineDiamond : kNoGrab;
+    case BorderPart::kColumnThumb:
+      return kColumnDiamond;
+    case BorderPart::kLeftSide:
+    case BorderPart::kRuler:
+      return kMove;
+    case BorderPart::kLowerRight:
+      return kLowerRight;
+    case BorderPart::kTopLeft:
+      return kTopLeft;
+    case BorderPart::kFullSize:
+      return kFullSize;
+    default:
+      return kNoGrab;
+  }
+}
+
 }  // namespace
 
 void EditorMouse::Reset(EditorState& s) {
@@ -99,70 +170,61 @@ void EditorMouse::PollMouse(Editor& ed, KeyString& key) {
 
 void EditorMouse::MousePress(Editor& ed, KeyString& key) {
   auto& p = ed.p;
-  auto& s = ed.s;
-  auto& g = s.grab;
-  const int row = p.MouseRow;
-  const int col = p.MouseCol;
-  const WindowLayout w = LayoutOf(p);
+  auto& g = ed.s.grab;
+  const BorderPart part = BorderPartAt(LayoutOf(p), ed.s, p.MouseRow, p.MouseCol);
   g.DragActive = true;
   g.RepeatDelay = 0;
-  g.DragMode = kNoGrab;
+  g.DragMode = GrabOf(part, p);
+  if (part == BorderPart::kOutside) return;
+  ConfineGrab(ed);
+  if (g.DragMode == kText) PressInText(ed, key);
+  p.MouseClicks = 0;
+}
+
+void EditorMouse::ConfineGrab(const Editor& ed) {
+  const auto& p = ed.p;
+  const auto& g = ed.s.grab;
+  const int16_t row = p.MouseRow;
+  const int16_t col = p.MouseCol;
+  const WindowLayout w = LayoutOf(p);
   const int16_t usable_top = I16(g.ReservedTopRows + 1);
-  const int16_t usable_bottom = I16(s.ScreenRows - g.ReservedBottomRows);
-  switch (BorderPartAt(w, s, row, col)) {
-    case BorderPart::kOutside:
-      return;
-    case BorderPart::kText:
-      g.DragMode = kText;
+  const int16_t usable_bottom = I16(ed.s.ScreenRows - g.ReservedBottomRows);
+  switch (g.DragMode) {
+    case kText:
       mouse_.MouseLimits(I16(w.top), I16(w.left), I16(w.bottom), I16(w.right));
-      p.CurLine = I16(std::min(row - p.TopRow + p.TopLine, static_cast<int>(s.ArrayTop)));
-      p.CurLine = std::max<int16_t>(p.CurLine, 1);
-      p.CurCol = I16(col - p.LeftCol + p.FirstCol);
-      if (!s.mark.Marking) {
-        key = kMouseMoveKey;
-        SetAnchor(ed);
-      } else {
-        key = kMouseStopKey;
-      }
       break;
-    case BorderPart::kUpArrow:
-    case BorderPart::kDownArrow:
-    case BorderPart::kLeftArrow:
-    case BorderPart::kRightArrow:
-      g.DragMode = kArrow;
-      mouse_.MouseLimits(I16(row), I16(col), I16(row), I16(col));
+    case kArrow:
+      mouse_.MouseLimits(row, col, row, col);
       break;
-    case BorderPart::kLineThumb:
-      if (p.Rows < p.LastLine) {
-        g.DragMode = kLineDiamond;
-        mouse_.MouseLimits(I16(w.line_track_first), I16(col), I16(w.line_track_last), I16(col));
-      }
+    case kLineDiamond:
+      mouse_.MouseLimits(I16(w.line_track_first), col, I16(w.line_track_last), col);
       break;
-    case BorderPart::kColumnThumb:
-      g.DragMode = kColumnDiamond;
-      mouse_.MouseLimits(I16(row), I16(w.column_track_first), I16(row), I16(w.column_track_last));
+    case kColumnDiamond:
+      mouse_.MouseLimits(row, I16(w.column_track_first), row, I16(w.column_track_last));
       break;
-    case BorderPart::kLeftSide:
-    case BorderPart::kRuler:
-      g.DragMode = kMove;
+    case kMove:
       ConfineForMove(ed);
       break;
-    case BorderPart::kLowerRight:
-      g.DragMode = kLowerRight;
+    case kLowerRight:
+    case kTopLeft:
       mouse_.MouseLimits(usable_top, 1, usable_bottom, kScreenColumns);
-      break;
-    case BorderPart::kTopLeft:
-      g.DragMode = kTopLeft;
-      mouse_.MouseLimits(usable_top, 1, usable_bottom, kScreenColumns);
-      break;
-    case BorderPart::kFullSize:
-      g.DragMode = kFullSize;
       break;
     default:
-      // The tracks are paged while the button is held; the corner and the figures do nothing.
       break;
   }
-  p.MouseClicks = 0;
+}
+
+void EditorMouse::PressInText(Editor& ed, KeyString& key) {
+  auto& p = ed.p;
+  p.CurLine = I16(std::min(p.MouseRow - p.TopRow + p.TopLine, static_cast<int>(ed.s.ArrayTop)));
+  p.CurLine = std::max<int16_t>(p.CurLine, 1);
+  p.CurCol = I16(p.MouseCol - p.LeftCol + p.FirstCol);
+  if (!ed.s.mark.Marking) {
+    key = kMouseMoveKey;
+    SetAnchor(ed);
+  } else {
+    key = kMouseStopKey;
+  }
 }
 
 void EditorMouse::ConfineForMove(const Editor& ed) {
@@ -365,59 +427,15 @@ void EditorMouse::ArrowRepeat(Editor& ed, KeyString& key) {
   g.RepeatDelay = g.DragMode == kArrow ? kFirstRepeatDelay : kRepeatDelay;
   if (g.DragMode == kArrow) g.DragMode = kNoGrab;
   g.RepeatTime = now;
-  const int row = p.MouseRow;
-  const int col = p.MouseCol;
   const WindowLayout w = LayoutOf(p);
-  const int last_first = kColumnTrackColumns - p.Width;
-  bool view_moved = false;
-  switch (BorderPartAt(w, ed.s, row, col)) {
-    case BorderPart::kUpArrow:
-      if (p.TopLine > 1) {
-        --p.TopLine;
-        p.CurLine = std::min(p.CurLine, I16(p.TopLine + p.Rows - 1));
-        view_moved = true;
-      }
-      break;
-    case BorderPart::kDownArrow:
-      if (p.TopLine < ed.s.ArrayTop - p.Rows + 1) {
-        ++p.TopLine;
-        p.CurLine = std::max(p.CurLine, p.TopLine);
-        view_moved = true;
-      }
-      break;
-    case BorderPart::kLineTrack:
-      key = row < LineThumbRow(w, ed.s.VScrollPos) ? kPgUp : kPgDn;
-      break;
-    case BorderPart::kLeftArrow:
-      if (p.FirstCol > 1) {
-        --p.FirstCol;
-        p.CurCol = std::min(p.CurCol, I16(p.FirstCol + p.Width - 1));
-        view_moved = true;
-      }
-      break;
-    case BorderPart::kRightArrow:
-      if (p.FirstCol < last_first) {
-        ++p.FirstCol;
-        p.CurCol = std::max(p.CurCol, p.FirstCol);
-        view_moved = true;
-      }
-      break;
-    case BorderPart::kColumnTrack:
-      // The track pages a window's width, once per tick.
-      if (col < ColumnThumbCol(w, ed.s.HScrollPos)) {
-        p.FirstCol = I16(std::max(p.FirstCol - p.Width, 1));
-        p.CurCol = I16(std::max(p.CurCol - p.Width, 1));
-      } else {
-        p.FirstCol = I16(std::min(p.FirstCol + p.Width, last_first));
-        p.CurCol = I16(std::min(p.CurCol + p.Width, last_first));
-      }
-      --g.RepeatTime;
-      view_moved = true;
-      break;
-    default:
-      break;
+  const BorderPart part = BorderPartAt(w, ed.s, p.MouseRow, p.MouseCol);
+  if (part == BorderPart::kLineTrack) {
+    key = p.MouseRow < LineThumbRow(w, ed.s.VScrollPos) ? kPgUp : kPgDn;
+    return;
   }
-  if (view_moved) {
+  // The column track pages a window's width once per tick, not after the arrows' pause.
+  if (part == BorderPart::kColumnTrack) --g.RepeatTime;
+  if (ScrollStep(ed, part, w)) {
     KeepViewInArray(ed);
     key = kMouseMoveKey;
     ed.s.RedrawAll = true;

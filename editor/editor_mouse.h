@@ -27,7 +27,12 @@ class EditorMouse {
   void PollMouse(Editor& ed, KeyString& key);
 
  private:
+  // A new press: takes hold of the part of the window under the pointer (GrabOf), confines
+  // the pointer for the drag to come, and places the cursor for a press in the text.
   void MousePress(Editor& ed, KeyString& key);
+  // Where the pointer may go while the button holds what the press took hold of.
+  void ConfineGrab(const Editor& ed);
+  void PressInText(Editor& ed, KeyString& key);
   void MouseDrag(Editor& ed, KeyString& key);
   void DragText(Editor& ed, KeyString& key);
   void DragLineDiamond(Editor& ed, KeyString& key);
@@ -36,6 +41,8 @@ class EditorMouse {
   void ResizeByTopLeft(Editor& ed);
   void MoveWindow(Editor& ed);
   void FullSize(Editor& ed);
+  // While an arrow icon or a track is held: a step at the repeat's pace (ScrollStep), a page
+  // key for the line track.
   void ArrowRepeat(Editor& ed, KeyString& key);
   // Confines the pointer so that the window, dragged by the cell under the pointer, stays in
   // the rows and columns it may use.
