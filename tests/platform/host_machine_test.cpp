@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <map>
 #include <thread>
 
@@ -43,6 +44,12 @@ bool Within(Step step) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
+}
+
+time_t RealtimeSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
 }
 
 bool AltDown(Machine& machine) {
@@ -201,20 +208,21 @@ TEST(HostMachineTest, ClockFollowsTheHostsLocalTime) {
   PtyPair pty;
   HostMachine machine(pty.slave(), pty.slave(), kXterm);
   // The machine is read between two readings of the host's clock, taken again when midnight
-  // passes meanwhile; its answers lie between them however long the reading took.
+  // passes meanwhile; its answers lie between them however long the reading took. Both come from
+  // the clock the machine reads (time() lags it by up to a scheduler tick after a second begins).
   tm before{};
   tm after{};
   DosDate date{};
   DosTime time{};
   uint32_t ticks = 0;
   do {
-    const time_t first = ::time(nullptr);
+    const time_t first = RealtimeSeconds();
     localtime_r(&first, &before);
     machine.ServiceInterrupts();
     date = machine.GetDate();
     time = machine.GetTime();
     ticks = machine.memory.PeekDword(kBdaSeg, bda::kTicks);
-    const time_t last = ::time(nullptr);
+    const time_t last = RealtimeSeconds();
     localtime_r(&last, &after);
   } while (before.tm_yday != after.tm_yday);
   EXPECT_EQ(date.cx_year, before.tm_year + 1900);
