@@ -15,6 +15,7 @@
 #include "filetools/file_browser.h"
 #include "filetools/file_tools.h"
 #include "platform/host/host_dos.h"
+#include "platform/pc_keys.h"
 #include "probes/dos_guard.h"
 
 namespace okapi::filetools {
@@ -143,7 +144,7 @@ void BrowserEndAgainstWc(benchmark::State& state, const std::string& text_chunk,
       BrowseView view(buffer, reader, 23, 80, 8);
       view.Home();
       view.Format();
-      view.Command(browse_key::kEnd);
+      view.Command(platform::keys::kEnd.scan);
       benchmark::DoNotOptimize(view.Format());
       last_line = view.view_line();
     });

@@ -4,19 +4,13 @@
 #include <string>
 
 #include "editor/cursor_movement.h"
+#include "platform/pc_keys.h"
 
 namespace okapi::editor {
 
 namespace {
 
-constexpr int kCtrlY = 25;
-constexpr int kEscape = 27;
-constexpr int kKeypadPoint = '.';  // the keypad's Del key with Shift down and NumLock off
-constexpr int kCtrlIns = -146;
-constexpr int kDel = -83;
-constexpr int kF1 = -59;
-constexpr int kMouseMove = -3;
-constexpr uint8_t kInsScan = 82;
+namespace keys = platform::keys;
 
 // Room a copy must leave in the array memory, and the largest buffer.
 constexpr int64_t kColumnCopyReserve = 50000;
@@ -29,41 +23,19 @@ int16_t I16(int value) {
 
 bool IsExtendedMarkingScan(uint8_t scan) {
   switch (scan) {
-    case 115:  // Ctrl-Left
-    case 116:  // Ctrl-Right
-    case 79:   // End
-    case 80:   // Down
-    case 81:   // PgDn
-    case 75:   // Left
-    case 77:   // Right
-    case 71:   // Home
-    case 72:   // Up
-    case 73:   // PgUp
+    case keys::kCtrlLeft.scan:
+    case keys::kCtrlRight.scan:
+    case keys::kEnd.scan:
+    case keys::kDown.scan:
+    case keys::kPgDn.scan:
+    case keys::kLeft.scan:
+    case keys::kRight.scan:
+    case keys::kHome.scan:
+    case keys::kUp.scan:
+    case keys::kPgUp.scan:
       return true;
     default:
       return false;
-  }
-}
-
-// With Shift down and NumLock off the keypad's cursor keys give their digits.
-uint8_t KeypadScan(char digit) {
-  switch (digit) {
-    case '1':
-      return 79;
-    case '2':
-      return 80;
-    case '3':
-      return 81;
-    case '4':
-      return 75;
-    case '6':
-      return 77;
-    case '7':
-      return 71;
-    case '8':
-      return 72;
-    default:
-      return 73;  // '9'
   }
 }
 
@@ -71,6 +43,11 @@ bool IsMarkingKey(const KeyString& key, bool num_lock) {
   if (key.size() == 2 && key[0] == '\0') return IsExtendedMarkingScan(static_cast<uint8_t>(key[1]));
   return !num_lock && key.size() == 1 &&
          std::string_view("12346789").find(key[0]) != std::string_view::npos;
+}
+
+// Ins, or the keypad's Ins with NumLock off, which gives its digit with Shift down.
+bool IsInsKey(const KeyString& key) {
+  return key == keys::String(keys::kIns) || key == keys::String({'0', keys::KeypadScan('0')});
 }
 
 // The key as one number: its byte, minus the scan code of an extended key, -1 for none.
@@ -199,13 +176,14 @@ void StartMarking(Editor& ed) {
 namespace {
 
 // Shift with a marking key: starts marking at the cursor unless it is under way, and gives a
-// keypad digit (NumLock on) as the cursor key it stands for.
+// keypad digit (with Shift down and NumLock off the keypad's cursor keys give their digits) as the
+// cursor key it stands for.
 void MarkingKey(Editor& ed, KeyString& key) {
   if (!ed.s.mark.Marking) {
     SetAnchor(ed);
     StartMarking(ed);
   }
-  if (key.size() == 1) key = KeyString{'\0', static_cast<char>(KeypadScan(key[0]))};
+  if (key.size() == 1) key = keys::String(keys::Extended(keys::KeypadScan(key[0])));
 }
 
 // The key right after marking, or Ctrl-Y (which first marks the cursor line as a one-row column
@@ -215,7 +193,12 @@ void BlockCommand(Editor& ed, KeyString& key, bool shift, platform::StringSpace&
   auto& p = ed.p;
   auto& m = ed.s.mark;
   const int k = KeyCode(key);
-  if (k == kCtrlY) {
+  const bool ctrl_y = k == keys::Code(keys::kCtrlY);
+  const bool del = k == keys::Code(keys::kDel);
+  // The keypad's Del key with Shift down and NumLock off gives its point.
+  const bool shift_del = shift && k == keys::Code({'.', keys::KeypadScan('.')});
+  const bool keeps_marking = k == keys::Code(keys::kF1) || k == KeyCode(kMouseMoveKey);
+  if (ctrl_y) {
     m.MarkStartLine = m.MarkEndLine = p.CurLine;
     m.MarkStartCol = 1;
     m.MarkEndCol = I16(ed.CursorLineLength());
@@ -225,24 +208,23 @@ void BlockCommand(Editor& ed, KeyString& key, bool shift, platform::StringSpace&
   p.BlockStartCol = m.MarkStartCol;
   p.BlockEndLine = m.MarkEndLine;
   p.BlockEndCol = m.MarkEndCol;
-  const bool shift_del = k == kKeypadPoint && shift;
-  if (k == kCtrlIns || k == kDel || shift_del || k == kCtrlY) {
+  if (k == keys::Code(keys::kCtrlIns) || del || shift_del || ctrl_y) {
     p.ColumnBlock = m.ColumnMode;
-    if (k != kDel || shift) CopyBlock(ed, space);
+    if (!del || shift) CopyBlock(ed, space);
     if (p.ErrorCode != 0) {
       // Nothing is deleted when the copy did not fit; the key counts as no key.
       m.Marking = false;
       key.clear();
-    } else if (shift_del || k == kDel) {
+    } else if (shift_del || del) {
       DeleteBlock(ed);
       key = kInertKey;
       p.Changed = kTrue;
     }
     ed.s.RedrawAll = true;
-  } else if (k == kEscape) {
+  } else if (k == keys::Code(keys::kEscape)) {
     key = kInertKey;
   }
-  if (k != kF1 && k != kMouseMove && !key.empty()) m.Marking = false;
+  if (!keeps_marking && !key.empty()) m.Marking = false;
 }
 
 // Shift+Ins: pastes the buffer at the cursor when the string space has room for it. The key is
@@ -270,13 +252,13 @@ void PasteKey(Editor& ed, KeyString& key, platform::StringSpace& space) {
 
 }  // namespace
 
-void BlockKeys(Editor& ed, KeyString& key, ShiftState keys, platform::StringSpace& space) {
+void BlockKeys(Editor& ed, KeyString& key, ShiftState held, platform::StringSpace& space) {
   if (ed.s.ArrayTop < 1) return;  // no lines to mark
-  if (keys.shift && IsMarkingKey(key, keys.num_lock)) {
+  if (held.shift && IsMarkingKey(key, held.num_lock)) {
     MarkingKey(ed, key);
-  } else if (KeyCode(key) == kCtrlY || ed.s.mark.Marking) {
-    BlockCommand(ed, key, keys.shift, space);
-  } else if (keys.shift && (key == KeyString{'\0', static_cast<char>(kInsScan)} || key == "0")) {
+  } else if (KeyCode(key) == keys::Code(keys::kCtrlY) || ed.s.mark.Marking) {
+    BlockCommand(ed, key, held.shift, space);
+  } else if (held.shift && IsInsKey(key)) {
     PasteKey(ed, key, space);
   }
 }

@@ -32,7 +32,7 @@ struct ShiftState {
 // Run on every key taken from the keyboard or the mouse, before it is dispatched: starts or
 // extends marking (translating the keypad digits), carries out a block command, or pastes. May
 // replace the key: by the inert key when it was consumed, by nothing when a copy failed.
-void BlockKeys(Editor& ed, KeyString& key, ShiftState keys, platform::StringSpace& space);
+void BlockKeys(Editor& ed, KeyString& key, ShiftState held, platform::StringSpace& space);
 
 // Starts marking at the anchor already set (by a key or a mouse press).
 void StartMarking(Editor& ed);

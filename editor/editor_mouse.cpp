@@ -5,11 +5,14 @@
 #include "editor/block_marking.h"
 #include "editor/cursor_movement.h"
 #include "editor/window_layout.h"
+#include "platform/pc_keys.h"
 #include "ui/keyboard.h"
 
 namespace okapi::editor {
 
 namespace {
+
+namespace keys = platform::keys;
 
 constexpr int16_t kLeftButton = 1;
 constexpr int kCellWidth = 8;
@@ -23,8 +26,6 @@ constexpr int kTopLeftLastColumn = kScreenColumns - kMinWidth;
 // How many ticks an arrow icon waits after its first step, and between later steps.
 constexpr int16_t kFirstRepeatDelay = 6;
 constexpr int16_t kRepeatDelay = 1;
-const KeyString kPgUp{'\0', '\x49'};
-const KeyString kPgDn{'\0', '\x51'};
 
 enum DragModes : int16_t {
   kNoGrab = 0,
@@ -430,7 +431,7 @@ void EditorMouse::ArrowRepeat(Editor& ed, KeyString& key) {
   const WindowLayout w = LayoutOf(p);
   const BorderPart part = BorderPartAt(w, ed.s, p.MouseRow, p.MouseCol);
   if (part == BorderPart::kLineTrack) {
-    key = p.MouseRow < LineThumbRow(w, ed.s.VScrollPos) ? kPgUp : kPgDn;
+    key = keys::String(p.MouseRow < LineThumbRow(w, ed.s.VScrollPos) ? keys::kPgUp : keys::kPgDn);
     return;
   }
   // The column track pages a window's width once per tick, not after the arrows' pause.

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc_keys.h"
 #include "ui/keyboard.h"
 
 namespace okapi::editor {
@@ -36,12 +37,8 @@ constexpr int kPageLines = 8;
 constexpr int kPageCells = 56;  // the right border stays as first drawn
 constexpr int kPageStarts[] = {2, 11, 19, 27};
 
-// Scan codes of the page keys.
-constexpr int16_t kUp = -72;
-constexpr int16_t kPgUp = -73;
-constexpr int16_t kDown = -80;
-constexpr int16_t kPgDn = -81;
-constexpr int16_t kEscape = 27;
+namespace keys = platform::keys;
+
 constexpr int16_t kLeftButton = 1;
 
 std::string Framed(std::string_view body, char right) {
@@ -140,11 +137,11 @@ void HelpScreen::ShowHelp(EditParams& p, MouseGrab& grab) {
   while (true) {
     const int16_t code = ui::KeyPeek(machine_);
     int step = 0;
-    if (code == kUp || code == kPgUp) {
+    if (code == keys::Code(keys::kUp) || code == keys::Code(keys::kPgUp)) {
       step = -1;
-    } else if (code == kDown || code == kPgDn) {
+    } else if (code == keys::Code(keys::kDown) || code == keys::Code(keys::kPgDn)) {
       step = 1;
-    } else if (code == kEscape) {
+    } else if (code == keys::Code(keys::kEscape)) {
       ui::InKey(machine_);
       break;
     } else if (code != 0) {

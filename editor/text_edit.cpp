@@ -7,6 +7,7 @@
 #include "editor/cursor_movement.h"
 #include "editor/line_editing.h"
 #include "editor/window_layout.h"
+#include "platform/pc_keys.h"
 
 namespace okapi::editor {
 
@@ -16,33 +17,7 @@ int16_t I16(int value) {
   return static_cast<int16_t>(value);
 }
 
-// One-byte keys below LowestCharCode.
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kCtrlN = 14;
-constexpr uint8_t kCtrlP = 16;
-constexpr uint8_t kCtrlY = 25;
-
-// Scan codes of the two-byte keys.
-constexpr uint8_t kShiftTab = 15;
-constexpr uint8_t kF1 = 59;
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kPgUp = 73;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kPgDn = 81;
-constexpr uint8_t kIns = 82;
-constexpr uint8_t kDel = 83;
-constexpr uint8_t kCtrlLeft = 115;
-constexpr uint8_t kCtrlRight = 116;
-constexpr uint8_t kCtrlEnd = 117;
-constexpr uint8_t kCtrlPgDn = 118;
-constexpr uint8_t kCtrlHome = 119;
-constexpr uint8_t kCtrlPgUp = 132;
+namespace keys = platform::keys;
 
 constexpr int16_t kMinRows = 3;
 constexpr int16_t kMinWidth = 11;
@@ -180,8 +155,8 @@ void TextEdit::KeyLoopPass(Editor& ed, KeyString& key, int16_t& action) {
 }
 
 void TextEdit::BlockKeysFor(Editor& ed, KeyString& key) {
-  const ShiftState keys{ui::ShiftDown(machine_) != 0, ui::NumLockOn(machine_) != 0};
-  BlockKeys(ed, key, keys, machine_.strings);
+  const ShiftState held{ui::ShiftDown(machine_) != 0, ui::NumLockOn(machine_) != 0};
+  BlockKeys(ed, key, held, machine_.strings);
   if (ed.s.BeepOwed) {
     console_.Beep();
     ed.s.BeepOwed = false;
@@ -193,8 +168,9 @@ void TextEdit::OneByteKey(Editor& ed, uint8_t c, bool pasted) {
   auto& s = ed.s;
   // A paste goes on only while the text has room for its lines: once it is full the rest of the
   // paste is dropped at once with one beep, so no pasted line is cut or glued onto another.
-  const bool full =
-      c == kEnter ? EnterMeetsFullText(ed) : s.InsertMode == kInsert && ed.p.LastLine >= s.ArrayTop;
+  const bool full = c == keys::kEnter.ascii
+                        ? EnterMeetsFullText(ed)
+                        : s.InsertMode == kInsert && ed.p.LastLine >= s.ArrayTop;
   if (pasted && full) {
     console_.Beep();
     ed.p.ErrorCode = 1;
@@ -207,30 +183,30 @@ void TextEdit::OneByteKey(Editor& ed, uint8_t c, bool pasted) {
     return;
   }
   switch (c) {
-    case kBackspace:
+    case keys::kBackspace.ascii:
       Backspace(ed);
       break;
-    case kEnter:
+    case keys::kEnter.ascii:
       if (full) {  // at a full text Enter beeps
         console_.Beep();
         ed.p.ErrorCode = 1;
       }
       Enter(ed, pasted);
       break;
-    case kTab:
+    case keys::kTab.ascii:
       Tab(ed);
       break;
-    case kCtrlY:
+    case keys::kCtrlY.ascii:
       DeleteCursorLine(ed);
       break;
-    case kCtrlN:
+    case keys::kCtrlN.ascii:
       if (ed.p.LastLine == s.ArrayTop && ed.p.CurLine <= ed.p.LastLine) {
         console_.Beep();
         ed.p.ErrorCode = 1;
       }
       InsertEmptyLine(ed);
       break;
-    case kCtrlP:
+    case keys::kCtrlP.ascii:
       LiteralNext(ed);
       break;
     default:
@@ -241,59 +217,59 @@ void TextEdit::OneByteKey(Editor& ed, uint8_t c, bool pasted) {
 
 void TextEdit::TwoByteKey(Editor& ed, uint8_t scan, KeyString& key) {
   switch (scan) {
-    case kUp:
+    case keys::kUp.scan:
       CursorUp(ed, ArrowSteps(scan, key));
       break;
-    case kDown:
+    case keys::kDown.scan:
       CursorDown(ed, ArrowSteps(scan, key));
       break;
-    case kLeft:
+    case keys::kLeft.scan:
       if (ed.p.CurCol > 1) CursorLeft(ed, ArrowSteps(scan, key));
       break;
-    case kRight:
+    case keys::kRight.scan:
       if (ed.p.CurCol < kMaxLineLength) CursorRight(ed, ArrowSteps(scan, key));
       break;
-    case kCtrlLeft:
+    case keys::kCtrlLeft.scan:
       WordLeft(ed);
       break;
-    case kCtrlRight:
+    case keys::kCtrlRight.scan:
       WordRight(ed);
       break;
-    case kHome:
+    case keys::kHome.scan:
       Home(ed);
       break;
-    case kEnd:
+    case keys::kEnd.scan:
       End(ed);
       break;
-    case kCtrlHome:
+    case keys::kCtrlHome.scan:
       WindowTop(ed);
       break;
-    case kCtrlEnd:
+    case keys::kCtrlEnd.scan:
       WindowBottom(ed);
       break;
-    case kPgUp:
+    case keys::kPgUp.scan:
       PageUp(ed);
       break;
-    case kPgDn:
+    case keys::kPgDn.scan:
       PageDown(ed);
       break;
-    case kCtrlPgUp:
+    case keys::kCtrlPgUp.scan:
       StartOfText(ed);
       break;
-    case kCtrlPgDn:
+    case keys::kCtrlPgDn.scan:
       EndOfText(ed);
       break;
-    case kIns:
+    case keys::kIns.scan:
       ToggleInsert(ed);
       display_.SetCursorShape(ed.s, ed.s.InsertMode);
       break;
-    case kDel:
+    case keys::kDel.scan:
       DeleteKey(ed);
       break;
-    case kShiftTab:
+    case keys::kShiftTab.scan:
       ShiftTab(ed);
       break;
-    case kF1:
+    case keys::kF1.scan:
       help_.ShowHelp(ed.p, ed.s.grab);
       break;
     default:
@@ -303,7 +279,7 @@ void TextEdit::TwoByteKey(Editor& ed, uint8_t scan, KeyString& key) {
 }
 
 int TextEdit::ArrowSteps(uint8_t scan, KeyString& key) {
-  if (ui::KeyPeek(machine_) != -scan) return 1;
+  if (ui::KeyPeek(machine_) != keys::Code(keys::Extended(scan))) return 1;
   TakeKey(key);
   return 2;
 }

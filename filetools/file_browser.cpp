@@ -4,11 +4,13 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/pc_keys.h"
 #include "ui/keyboard.h"
 
 namespace okapi::filetools {
 
 namespace dos = platform::dos;
+namespace keys = platform::keys;
 
 namespace {
 
@@ -218,35 +220,34 @@ void BrowseView::DownToLastLine() {
 }
 
 void BrowseView::Command(uint8_t scan) {
-  namespace key = browse_key;
   switch (scan) {
-    case key::kHome:
+    case keys::kHome.scan:
       Home();
       break;
-    case key::kUp:
+    case keys::kUp.scan:
       ClearEnd();
       LineUp();
       break;
-    case key::kPgUp:
+    case keys::kPgUp.scan:
       ClearEnd();
       for (int i = 0; i < rows_; ++i) LineUp();
       break;
-    case key::kLeft:
+    case keys::kLeft.scan:
       if (col_offset_ > 0) --col_offset_;
       break;
-    case key::kRight:
+    case keys::kRight.scan:
       if (col_offset_ < UINT16_MAX) ++col_offset_;
       break;
-    case key::kEnd:
+    case keys::kEnd.scan:
       if (at_end()) break;
       DownToLastLine();
       LineDown();
       for (int i = 0; i < rows_ - 2; ++i) LineUp();
       break;
-    case key::kDown:
+    case keys::kDown.scan:
       LineDown();
       break;
-    case key::kPgDn:
+    case keys::kPgDn.scan:
       if (at_end()) break;
       for (int i = 0; i < rows_ + 2; ++i) {
         LineDown();
@@ -365,8 +366,7 @@ void FileBrowser::Draw(BrowseView& view, const BrowseParams& params) {
 int16_t FileBrowser::PollKey() {
   if (!machine_.keyboard.Check()) return 0;
   const auto key = machine_.keyboard.Take();
-  if (!key) return 0;
-  return key->ascii != 0 ? static_cast<int16_t>(key->ascii) : static_cast<int16_t>(-key->scan);
+  return key ? keys::Code(*key) : int16_t{0};
 }
 
 uint16_t FileBrowser::BrowseFile(const std::string& name, int16_t& key, int16_t& action,
@@ -383,7 +383,7 @@ uint16_t FileBrowser::BrowseFile(const std::string& name, int16_t& key, int16_t&
   params.BufferBaseLow = params.BufferBaseHigh = 0xFFFF;
   // A file that is not there or will not open ends the browsing at once, as Escape would.
   const auto give_up = [&](uint16_t code) {
-    key = kEscapeKey;
+    key = keys::Code(keys::kEscape);
     action = kClosedAction;
     return code;
   };
@@ -408,7 +408,7 @@ uint16_t FileBrowser::BrowseFile(const std::string& name, int16_t& key, int16_t&
   view.Home();
   Draw(view, params);
   for (;;) {
-    if (key == kEscapeKey) {
+    if (key == keys::Code(keys::kEscape)) {
       action = kClosedAction;
       {
         probes::DosGuardScope scope(guard_, true);
@@ -418,7 +418,8 @@ uint16_t FileBrowser::BrowseFile(const std::string& name, int16_t& key, int16_t&
       params.FileHandle = kNoHandle;
       return 0;
     }
-    if (key < 0 && -key >= browse_key::kFirst && -key <= browse_key::kLast) {
+    // The cursor keys: Home to PgDn.
+    if (key < 0 && -key >= keys::kHome.scan && -key <= keys::kPgDn.scan) {
       view.Command(static_cast<uint8_t>(-key));
       Draw(view, params);
     }

@@ -51,15 +51,7 @@ constexpr uint16_t kNoHandle = 0xFFFF;
 constexpr uint16_t kAllData = 0xFFFF;
 constexpr uint32_t kNothingLoaded = 0xFFFFFFFF;
 constexpr int kMaxViewCols = 80;
-constexpr int16_t kEscapeKey = 27;
 constexpr int16_t kClosedAction = 4;
-
-// Browser keys (scan codes).
-namespace browse_key {
-constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-                  kPgDn = 81;
-constexpr uint8_t kFirst = 71, kLast = 81;
-}  // namespace browse_key
 
 // The buffer window over one open file and the commands that move it; no screen. Positions are
 // kept as file offsets, so the top line is never lost when a long scan slides the buffer past it.
@@ -70,7 +62,8 @@ class BrowseView {
   using Reader = std::function<size_t(uint64_t offset, std::span<uint8_t> into)>;
   BrowseView(std::span<uint8_t> buffer, Reader read, int rows, int cols, uint8_t tab_width);
 
-  // Carries out one key of 71 to 81; other scan codes move nothing.
+  // Carries out the cursor key with this scan code (Home, Up, PgUp, Left, Right, End, Down, PgDn);
+  // other scan codes move nothing.
   void Command(uint8_t scan);
   void Home();
   void LineUp();
@@ -126,9 +119,10 @@ class FileBrowser {
               probes::DosGuard& guard)
       : machine_(machine), screen_(screen), mouse_(mouse), files_(files), guard_(guard) {}
 
-  // Shows `name` in the record's window until Escape; on return the key variable holds 27, the
-  // action variable 4 and the file is closed. Returns 0 when the file was shown; for a file that
-  // is missing or cannot be opened it returns at once (key 27, action 4) with the DOS error code.
+  // Shows `name` in the record's window until Escape; on return the key variable holds Escape's
+  // code (27), the action variable 4 and the file is closed. Returns 0 when the file was shown; for
+  // a file that is missing or cannot be opened it returns at once (key 27, action 4) with the DOS
+  // error code. The key variable holds keys as one number: the ASCII code, or minus the scan code.
   uint16_t BrowseFile(const std::string& name, int16_t& key, int16_t& action, BrowseParams& params,
                       std::span<uint8_t> buffer);
 

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "filetools/message_box.h"
+#include "platform/pc_keys.h"
 #include "ui/keyboard.h"
 
 namespace okapi::filetools {
 
 namespace {
 
-const editor::KeyString kAltS{'\0', '\x1f'};
-const editor::KeyString kEscape{'\x1b'};
+namespace keys = platform::keys;
 
 // Adapters whose monitor shows colour get the editor's text in light grey on blue.
 bool ColourMonitor(int16_t monitor) {
@@ -63,7 +63,7 @@ void FileTools::EditStartupFile(int16_t& which) {
   if (!text.error.empty()) Message(text.error);
   do {
     editor_.EditorEntry(text.lines, key, action, params);
-    if (key == kAltS) {
+    if (key == keys::String(keys::kAltS)) {
       const std::string failure = SaveStartupFile(machine_, files_, names, text, params.LastLine);
       if (!failure.empty()) Message(failure);
     } else if (key.empty() && !editor_.State().grab.DragActive) {
@@ -71,7 +71,7 @@ void FileTools::EditStartupFile(int16_t& which) {
       // button's grab repeats on the timer ticks, so the editor is polled on without a wait.
       ui::WaitForInput(machine_);
     }
-  } while (key != kEscape);
+  } while (key != keys::String(keys::kEscape));
 
   action = editor::kClose;
   editor_.EditorEntry(text.lines, key, action, params);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "filetools/message_box.h"
+#include "platform/pc_keys.h"
 
 namespace okapi::filetools {
 
@@ -24,7 +25,7 @@ void FileView::ShowComspecFile(const std::string& name) {
       ShowMessageBox(machine_, screen_, mouse_, console_, platform::dos::RuntimeMessage(failure));
       return;
     }
-  } while (key != kEscapeKey);
+  } while (key != platform::keys::Code(platform::keys::kEscape));
 }
 
 }  // namespace okapi::filetools

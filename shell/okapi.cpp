@@ -4,12 +4,15 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/pc_keys.h"
 #include "reports/report_facts.h"
 #include "ui/keyboard.h"
 
 namespace okapi::shell {
 
 namespace {
+
+namespace keys = platform::keys;
 
 constexpr int16_t kBarAttr = 30;
 constexpr int16_t kBodyAttr = 15;
@@ -23,7 +26,6 @@ constexpr int16_t kFilesMenu = 1;
 constexpr int16_t kViewComspec = 3;
 constexpr int16_t kQuitMenu = 2;
 constexpr int16_t kQuitToDos = 1;
-const ui::KeyString kEscape = "\x1b";
 
 }  // namespace
 
@@ -143,7 +145,7 @@ int Okapi::MainMenuLoop() {
     const uint32_t until_clock_changes = WriteClock();
     ui::KeyString key = ui::InKey(machine_);
     int16_t menu_number;
-    if (key == kEscape) {
+    if (key == keys::String(keys::kEscape)) {
       menu_bar_.MenuPoll(key, menu_text_, menu_flags_);
       menu_number = kQuitMenu;
     } else {
@@ -156,7 +158,7 @@ int Okapi::MainMenuLoop() {
     }
     menu_bar_.MenuPull(menu_text_, menu_flags_, menu_number, ChoiceNumber, key);
     // A pull-down closed with Escape (key, right button, release outside) chooses nothing.
-    if (key == kEscape) continue;
+    if (key == keys::String(keys::kEscape)) continue;
     if (Dispatch(menu_number)) return 0;
   }
 }

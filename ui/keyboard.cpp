@@ -1,6 +1,7 @@
 #include "ui/keyboard.h"
 
 #include "platform/bios_data_area.h"
+#include "platform/pc_keys.h"
 
 namespace okapi::ui {
 
@@ -8,14 +9,7 @@ namespace {
 
 namespace bda = platform::bda;
 
-constexpr uint8_t kExtendedPrefix = 0xE0;
 constexpr int kBufferBytes = bda::kKeyboardBufferEnd - bda::kKeyboardBuffer;
-
-// A key without an ASCII code comes as 0 and its scan code; the keys of the enhanced keyboard's
-// separate cursor block come with E0h instead of 0.
-bool IsExtended(const platform::KeyPair& key) {
-  return key.ascii == 0 || (key.ascii == kExtendedPrefix && key.scan != 0);
-}
 
 int16_t FlagSet(platform::Machine& machine, uint8_t mask) {
   return (machine.memory.Peek(bda::kSegment, bda::kKeyboardFlags) & mask) ? -1 : 0;
@@ -29,9 +23,7 @@ uint8_t TickLowByte(platform::Machine& machine) {
 
 int16_t KeyPeek(platform::Machine& machine) {
   const auto key = machine.keyboard.Check();
-  if (!key) return 0;
-  if (IsExtended(*key)) return static_cast<int16_t>(-key->scan);
-  return key->ascii;
+  return key ? platform::keys::Code(*key) : int16_t{0};
 }
 
 int16_t AltDown(platform::Machine& machine) {
@@ -72,9 +64,7 @@ void WaitForInput(platform::Machine& machine, uint32_t micros) {
 
 KeyString InKey(platform::Machine& machine) {
   const auto key = machine.keyboard.Take();
-  if (!key) return {};
-  if (IsExtended(*key)) return KeyString{'\0', static_cast<char>(key->scan)};
-  return KeyString(1, static_cast<char>(key->ascii));
+  return key ? platform::keys::String(*key) : KeyString{};
 }
 
 }  // namespace okapi::ui

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/pc_keys.h"
 #include "probes/dos_guard.h"
 
 namespace okapi::ui {
 
 namespace {
 
-// Position p (1-based) holds the key whose scan code is p; for the digits p + 119 is the scan
-// code of Alt plus the digit.
+namespace keys = platform::keys;
+
+// Position p (1-based) holds the key whose scan code is p, but for the digits, which open a menu
+// with Alt: p + kAltDigitOffset is the scan code of Alt plus the digit at p.
 constexpr std::string_view kScanLetters = "1234567890     QWERTYUIOP    ASDFGHJKL     ZXCVBNM";
-constexpr int kAltDigitOffset = 119;
+constexpr int kAltDigitOffset = keys::kAlt1.scan - 1;
 constexpr int kDigitPositions = 10;
 
 constexpr int kBarColumns = 80;
@@ -34,15 +37,7 @@ constexpr uint8_t kSeparatorLeft = 195;
 constexpr uint8_t kSeparatorLine = 196;
 constexpr uint8_t kSeparatorRight = 180;
 
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
 constexpr int kHyphen = '-';
-constexpr uint8_t kScanUp = 72;
-constexpr uint8_t kScanDown = 80;
-constexpr uint8_t kScanLeft = 75;
-constexpr uint8_t kScanRight = 77;
-constexpr uint8_t kScanHome = 71;
-constexpr uint8_t kScanEnd = 79;
 // A key code inside a pull-down that matches no action.
 constexpr int kNoCode = 0;
 
@@ -65,10 +60,6 @@ int Upper(int c) {
 
 int Length(const std::string& s) {
   return static_cast<int>(std::min<size_t>(s.size(), kFarColumn));
-}
-
-KeyString ExtendedKey(uint8_t scan) {
-  return KeyString{'\0', static_cast<char>(scan)};
 }
 
 // Number of menus; a table without cells has none.
@@ -260,7 +251,7 @@ void MenuBar::AltLogic(KeyString& key, const MenuText& text, const MenuFlags& fl
     if (!key.empty() || state_.bar_select || KeysWaiting(machine_) > 0 || state_.alt_combination) {
       LeaveBarSelect(text, flags);
       state_.alt_combination = false;
-      if (KeysWaiting(machine_) == 0 && key.empty()) key = KeyString(1, kEscape);
+      if (KeysWaiting(machine_) == 0 && key.empty()) key = keys::String(keys::kEscape);
     } else {
       state_.bar_select = true;
       state_.selected_title = -1;
@@ -276,8 +267,8 @@ int16_t MenuBar::BarSelectKey(KeyString& key, const MenuText& text, const MenuFl
   KeyString upper = key;
   if (upper.size() == 1) upper[0] = static_cast<char>(Upper(static_cast<uint8_t>(upper[0])));
 
-  if (upper == KeyString(1, kEnter) || upper == ExtendedKey(kScanUp) ||
-      upper == ExtendedKey(kScanDown)) {
+  if (upper == keys::String(keys::kEnter) || upper == keys::String(keys::kUp) ||
+      upper == keys::String(keys::kDown)) {
     key.clear();
     return selected;
   }
@@ -288,11 +279,11 @@ int16_t MenuBar::BarSelectKey(KeyString& key, const MenuText& text, const MenuFl
         return static_cast<int16_t>(menu);
       }
     }
-  } else if (upper == ExtendedKey(kScanLeft)) {
+  } else if (upper == keys::String(keys::kLeft)) {
     SelectTitle(static_cast<int16_t>(selected == 0 ? menus - 1 : selected - 1), text, flags);
     key.clear();
     return -1;
-  } else if (upper == ExtendedKey(kScanRight)) {
+  } else if (upper == keys::String(keys::kRight)) {
     SelectTitle(static_cast<int16_t>(selected == menus - 1 ? 0 : selected + 1), text, flags);
     key.clear();
     return -1;
@@ -345,7 +336,7 @@ void MenuBar::MenuPull(const MenuText& text, const MenuFlags& flags, int16_t& me
                        KeyString& key) {
   const int menus = MenuCount(text);
   if (menus == 0) {
-    key = KeyString(1, kEscape);
+    key = keys::String(keys::kEscape);
     return;
   }
   console_.HideCursor();
@@ -460,7 +451,7 @@ bool MenuBar::PullPass(PullDown& pull, KeyString& key) {
   key = InKey(machine_);
   // Alt plus an entry's letter chooses that entry once Alt is released.
   if (!alt && pull.alt_pressed && pull.found_with_alt) {
-    key = KeyString(1, kEnter);
+    key = keys::String(keys::kEnter);
     pull.alt_pressed = false;
     pull.found_with_alt = false;
   }
@@ -476,7 +467,7 @@ bool MenuBar::PullPass(PullDown& pull, KeyString& key) {
   if (buttons == kLeftDown && (row != state_.mouse_row || col != state_.mouse_col || presses > 0)) {
     Drag(pull, row, col);
   } else if (buttons & kRightDown) {
-    key = KeyString(1, kEscape);
+    key = keys::String(keys::kEscape);
     int16_t wait_x = 0;
     int16_t wait_y = 0;
     for (mouse_.MouseState(wait_x, wait_y, buttons); buttons & kRightDown;
@@ -517,16 +508,16 @@ void MenuBar::ReleaseLeftButton(PullDown& pull, KeyString& key, int row, int col
     // two passes. A separator chooses nothing, as dragging onto it ends the drag.
     if (!pull.Separator(k)) {
       pull.item = static_cast<int16_t>(k);
-      key = KeyString(1, kEnter);
+      key = keys::String(keys::kEnter);
     }
   } else if (row == 1) {
     if (pull.n == 0) {
-      key = KeyString(1, kEnter);
+      key = keys::String(keys::kEnter);
     } else {
       ShowHighlight(pull);
     }
   } else {
-    key = KeyString(1, kEscape);
+    key = keys::String(keys::kEscape);
   }
 }
 
@@ -535,38 +526,38 @@ bool MenuBar::HandleKey(PullDown& pull, KeyString& key, bool alt) {
   const int code = PullKeyCode(key, alt);
   const int menus = MenuCount(pull.text);
   const bool entries = pull.n > 0;
-  if (code == kEnter) {
+  if (code == keys::Code(keys::kEnter)) {
     if (!entries || pull.Enabled(pull.item)) {
-      key = KeyString(1, kEnter);
+      key = keys::String(keys::kEnter);
       return true;
     }
     key.clear();
-  } else if (code == kEscape) {
-    key = KeyString(1, kEscape);
+  } else if (code == keys::Code(keys::kEscape)) {
+    key = keys::String(keys::kEscape);
     return true;
   } else if (code >= ' ' && code <= 254 && code != kHyphen) {
     if (entries) FindLetter(pull, Upper(code), alt);
-  } else if (code == -kScanUp && entries) {
+  } else if (code == keys::Code(keys::kUp) && entries) {
     if (pull.item <= 1) {
       pull.item = static_cast<int16_t>(pull.n);
     } else {
       --pull.item;
       if (pull.Separator(pull.item) && pull.item > 1) --pull.item;
     }
-  } else if (code == -kScanDown && entries) {
+  } else if (code == keys::Code(keys::kDown) && entries) {
     if (pull.item >= pull.n) {
       pull.item = 1;
     } else {
       ++pull.item;
       if (pull.Separator(pull.item) && pull.item < pull.n) ++pull.item;
     }
-  } else if (code == -kScanHome && entries) {
+  } else if (code == keys::Code(keys::kHome) && entries) {
     pull.item = 1;
-  } else if (code == -kScanEnd && entries) {
+  } else if (code == keys::Code(keys::kEnd) && entries) {
     pull.item = static_cast<int16_t>(pull.n);
-  } else if (code == -kScanLeft) {
+  } else if (code == keys::Code(keys::kLeft)) {
     OpenMenu(pull, static_cast<int16_t>(pull.menu == 0 ? menus - 1 : pull.menu - 1), 1);
-  } else if (code == -kScanRight) {
+  } else if (code == keys::Code(keys::kRight)) {
     OpenMenu(pull, static_cast<int16_t>(pull.menu == menus - 1 ? 0 : pull.menu + 1), 1);
   }
   ShowHighlight(pull);

@@ -4,19 +4,28 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/pc_keys.h"
 
 namespace okapi::platform::host::input {
 
 namespace {
 
-struct NavScans {
-  uint8_t plain;
-  uint8_t ctrl;
-  uint8_t alt;
+// Each cursor and editing key alone, with Ctrl and with Alt, in the order of Nav.
+struct NavKeys {
+  KeyPair plain;
+  KeyPair ctrl;
+  KeyPair alt;
 };
-constexpr NavScans kNavScans[] = {{72, 141, 152}, {80, 145, 160}, {75, 115, 155}, {77, 116, 157},
-                                  {71, 119, 151}, {79, 117, 159}, {73, 132, 153}, {81, 118, 161},
-                                  {82, 146, 162}, {83, 147, 163}};
+constexpr NavKeys kNavKeys[] = {{keys::kUp, keys::kCtrlUp, keys::kAltUp},
+                                {keys::kDown, keys::kCtrlDown, keys::kAltDown},
+                                {keys::kLeft, keys::kCtrlLeft, keys::kAltLeft},
+                                {keys::kRight, keys::kCtrlRight, keys::kAltRight},
+                                {keys::kHome, keys::kCtrlHome, keys::kAltHome},
+                                {keys::kEnd, keys::kCtrlEnd, keys::kAltEnd},
+                                {keys::kPgUp, keys::kCtrlPgUp, keys::kAltPgUp},
+                                {keys::kPgDn, keys::kCtrlPgDn, keys::kAltPgDn},
+                                {keys::kIns, keys::kCtrlIns, keys::kAltIns},
+                                {keys::kDel, keys::kCtrlDel, keys::kAltDel}};
 
 // US layout: the scan code of the key that types each printable ASCII character.
 constexpr std::array<uint8_t, 128> MakeScanCodes() {
@@ -45,11 +54,18 @@ bool IsLetter(uint32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// The control code Ctrl gives with the key of a character.
+constexpr uint8_t Control(char c) {
+  return static_cast<uint8_t>(c & 0x1F);
+}
+
+// The keypad of a terminal has keys a PC's lacks: its comma stands for the point, its = for the
+// main keyboard's.
 uint8_t KeypadScan(uint32_t c) {
-  constexpr std::string_view kKeys = "0123456789.,+-*/=";
-  constexpr uint8_t kScans[] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73, 83, 83, 78, 74, 55, 53, 13};
-  const size_t at = kKeys.find(static_cast<char>(c));
-  return at == std::string_view::npos ? 0 : kScans[at];
+  const auto key = static_cast<char>(c);
+  if (key == ',') return keys::KeypadScan('.');
+  if (key == '=') return kScanCodes['='];
+  return keys::KeypadScan(key);
 }
 
 uint8_t FunctionScan(uint32_t number, uint8_t mods) {
@@ -57,11 +73,17 @@ uint8_t FunctionScan(uint32_t number, uint8_t mods) {
   const bool ctrl = mods & kModCtrl;
   const bool shift = mods & kModShift;
   if (number <= 10) {
-    const int base = alt ? 104 : ctrl ? 94 : shift ? 84 : 59;
-    return static_cast<uint8_t>(base + static_cast<int>(number) - 1);
+    const KeyPair f1 = alt     ? keys::kAltF1
+                       : ctrl  ? keys::kCtrlF1
+                       : shift ? keys::kShiftF1
+                               : keys::kF1;
+    return static_cast<uint8_t>(f1.scan + static_cast<int>(number) - 1);
   }
-  const int offset = alt ? 6 : ctrl ? 4 : shift ? 2 : 0;
-  return static_cast<uint8_t>((number == 11 ? 133 : 134) + offset);
+  const KeyPair f11 = alt     ? keys::kAltF11
+                      : ctrl  ? keys::kCtrlF11
+                      : shift ? keys::kShiftF11
+                              : keys::kF11;
+  return static_cast<uint8_t>(number == 11 ? f11.scan : f11.scan + 1);
 }
 
 }  // namespace
@@ -77,25 +99,28 @@ std::optional<KeyPair> TextPair(uint32_t c, uint8_t mods) {
   const uint8_t scan = kScanCodes[c];
   if (mods & kModAlt) {
     if (c == ' ') return KeyPair{' ', scan};
-    // Alt with the digit row: 1 to = are 120 to 131.
-    return KeyPair{0, static_cast<uint8_t>(scan <= 13 ? scan + 118 : scan)};
+    // Alt with the digit row, 1 to =, has codes of its own.
+    if (scan >= kScanCodes['1'] && scan <= kScanCodes['=']) {
+      return keys::Extended(static_cast<uint8_t>(keys::kAlt1.scan + scan - kScanCodes['1']));
+    }
+    return keys::Extended(scan);
   }
   if (mods & kModCtrl) {
-    if (IsLetter(c)) return KeyPair{static_cast<uint8_t>(c & 0x1F), scan};
+    if (IsLetter(c)) return KeyPair{Control(static_cast<char>(c)), scan};
     switch (scan) {
-      case 3:  // 2 @
-        return KeyPair{0, scan};
-      case 7:  // 6 ^
-        return KeyPair{30, scan};
-      case 12:  // - _
-        return KeyPair{31, scan};
-      case 26:  // [ {
-        return KeyPair{27, scan};
-      case 27:  // ] }
-        return KeyPair{29, scan};
-      case 43:  // \ |
-        return KeyPair{28, scan};
-      case 57:
+      case kScanCodes['@']:
+        return KeyPair{Control('@'), scan};
+      case kScanCodes['^']:
+        return KeyPair{Control('^'), scan};
+      case kScanCodes['_']:
+        return KeyPair{Control('_'), scan};
+      case kScanCodes['[']:
+        return KeyPair{Control('['), scan};
+      case kScanCodes[']']:
+        return KeyPair{Control(']'), scan};
+      case kScanCodes['\\']:
+        return KeyPair{Control('\\'), scan};
+      case kScanCodes[' ']:
         return KeyPair{' ', scan};
       default:
         return std::nullopt;  // no code on a PC
@@ -116,28 +141,28 @@ std::optional<KeyPair> PcPair(KeyId key, uint32_t value, uint8_t mods) {
       if ((mods & kModShift) && value != '5' &&
           std::string_view("0123456789.").find(static_cast<char>(value)) !=
               std::string_view::npos) {
-        return KeyPair{0, KeypadScan(value)};
+        return keys::Extended(KeypadScan(value));
       }
       return KeyPair{static_cast<uint8_t>(value), KeypadScan(value)};
     case KeyId::kKeypadEnter:
-      return alt ? KeyPair{0, 166} : ctrl ? KeyPair{10, 28} : KeyPair{13, 28};
+      return alt ? keys::kAltKeypadEnter : ctrl ? keys::kCtrlEnter : keys::kEnter;
     case KeyId::kTab:
-      return alt                  ? KeyPair{0, 165}
-             : ctrl               ? KeyPair{0, 148}
-             : (mods & kModShift) ? KeyPair{0, 15}
-                                  : KeyPair{9, 15};
+      return alt                  ? keys::kAltTab
+             : ctrl               ? keys::kCtrlTab
+             : (mods & kModShift) ? keys::kShiftTab
+                                  : keys::kTab;
     case KeyId::kEnter:
-      return alt ? KeyPair{0, 28} : ctrl ? KeyPair{10, 28} : KeyPair{13, 28};
+      return alt ? keys::kAltEnter : ctrl ? keys::kCtrlEnter : keys::kEnter;
     case KeyId::kBackspace:
-      return alt ? KeyPair{0, 14} : ctrl ? KeyPair{127, 14} : KeyPair{8, 14};
+      return alt ? keys::kAltBackspace : ctrl ? keys::kCtrlBackspace : keys::kBackspace;
     case KeyId::kEscape:
-      return alt ? KeyPair{0, 1} : KeyPair{27, 1};
+      return alt ? keys::kAltEscape : keys::kEscape;
     case KeyId::kNav: {
-      const NavScans& s = kNavScans[value];
-      return KeyPair{0, alt ? s.alt : ctrl ? s.ctrl : s.plain};
+      const NavKeys& k = kNavKeys[value];
+      return alt ? k.alt : ctrl ? k.ctrl : k.plain;
     }
     case KeyId::kFunction:
-      return KeyPair{0, FunctionScan(value, mods)};
+      return keys::Extended(FunctionScan(value, mods));
   }
   return std::nullopt;
 }

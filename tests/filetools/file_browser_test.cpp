@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "platform/fake/fake_machine.h"
+#include "platform/pc_keys.h"
 
 namespace okapi::filetools {
 namespace {
 
-namespace key = browse_key;
+namespace keys = platform::keys;
 namespace dos = platform::dos;
 
 // A file in memory behind the browser's reader, counting what was asked of it.
@@ -96,13 +97,13 @@ TEST_F(BrowseViewTest, AFileShorterThanTheWindowEndsAtOnceAndNeverScrolls) {
   BrowseView& v = Open("FILES=30\r\nBUFFERS=20\r\n", 23, 80);
   EXPECT_EQ(v.Format(), Expected({"FILES=30", "BUFFERS=20"}, 1, 23, 80));
   EXPECT_TRUE(v.at_end());
-  for (uint8_t scan : {key::kDown, key::kPgDn, key::kEnd}) {
+  for (uint8_t scan : {keys::kDown.scan, keys::kPgDn.scan, keys::kEnd.scan}) {
     v.Command(scan);
     EXPECT_EQ(v.top(), 0u);
     EXPECT_EQ(v.view_line(), -1);
   }
-  v.Command(key::kUp);  // from line 1 nothing moves
-  v.Command(key::kPgUp);
+  v.Command(keys::kUp.scan);  // from line 1 nothing moves
+  v.Command(keys::kPgUp.scan);
   EXPECT_EQ(v.top(), 0u);
   EXPECT_EQ(v.view_line(), 1);
 }
@@ -111,9 +112,9 @@ TEST_F(BrowseViewTest, AnEmptyFileShowsBlankRowsAndEndsAtOnce) {
   BrowseView& v = Open("", 5, 10);
   EXPECT_EQ(v.Format(), std::vector<std::string>(5, std::string(10, '\0')));
   EXPECT_TRUE(v.at_end());
-  v.Command(key::kEnd);
-  v.Command(key::kPgDn);
-  v.Command(key::kDown);
+  v.Command(keys::kEnd.scan);
+  v.Command(keys::kPgDn.scan);
+  v.Command(keys::kDown.scan);
   EXPECT_EQ(v.view_line(), -1);
   EXPECT_EQ(v.Format(), std::vector<std::string>(5, std::string(10, '\0')));
 }
@@ -132,7 +133,7 @@ TEST_F(BrowseViewTest, PagingAcrossTheBufferAndBackShowsTheSameLines) {
       EXPECT_EQ(screens.back(), Expected(lines, 1, 23, 80));
     }
     for (int page = 1; page <= 120; ++page) {
-      v.Command(key::kPgDn);
+      v.Command(keys::kPgDn.scan);
       screens.push_back(v.Format());
       ASSERT_EQ(v.view_line(), 1 + 23 * page) << page;
       if (crlf) {
@@ -140,17 +141,17 @@ TEST_F(BrowseViewTest, PagingAcrossTheBufferAndBackShowsTheSameLines) {
       }
     }
     for (int page = 119; page >= 0; --page) {
-      v.Command(key::kPgUp);
+      v.Command(keys::kPgUp.scan);
       ASSERT_EQ(v.Format(), screens[static_cast<size_t>(page)]) << "back to page " << page;
     }
     EXPECT_EQ(v.view_line(), 1);
     // The same lines one by one.
-    for (int i = 0; i < 1600; ++i) v.Command(key::kDown);
+    for (int i = 0; i < 1600; ++i) v.Command(keys::kDown.scan);
     EXPECT_EQ(v.view_line(), 1601);
     if (crlf) {
       EXPECT_EQ(v.Format(), Expected(lines, 1601, 23, 80));
     }
-    for (int i = 0; i < 900; ++i) v.Command(key::kUp);
+    for (int i = 0; i < 900; ++i) v.Command(keys::kUp.scan);
     EXPECT_EQ(v.view_line(), 701);
     if (crlf) {
       EXPECT_EQ(v.Format(), Expected(lines, 701, 23, 80));
@@ -163,16 +164,16 @@ TEST_F(BrowseViewTest, EndShowsTheLastLineOnTheSecondToLastRow) {
   const std::vector<std::string> lines = Lines(text);  // ends with the empty place after the end
   BrowseView& v = Open(text, 23, 80);
   v.Format();
-  v.Command(key::kEnd);
+  v.Command(keys::kEnd.scan);
   EXPECT_EQ(v.view_line(), -(3000 - 21));
   const std::vector<std::string> shown = v.Format();
   EXPECT_EQ(shown, Expected(lines, 3000 - 21, 23, 80));
   EXPECT_EQ(shown[21], Row(lines[2999], 80));
-  v.Command(key::kDown);  // the end is in the window: nothing moves
+  v.Command(keys::kDown.scan);  // the end is in the window: nothing moves
   EXPECT_EQ(v.view_line(), -(3000 - 21));
-  v.Command(key::kUp);
+  v.Command(keys::kUp.scan);
   EXPECT_EQ(v.view_line(), 3000 - 22);
-  v.Command(key::kHome);
+  v.Command(keys::kHome.scan);
   EXPECT_EQ(v.Format(), Expected(lines, 1, 23, 80));
 }
 
@@ -180,13 +181,13 @@ TEST_F(BrowseViewTest, LongLinesAreCutAndRightRevealsTheirEnd) {
   const std::string longer = std::string(70, 'a') + std::string(30, 'b');
   BrowseView& v = Open(longer + "\r\nshort\r\n", 3, 80);
   EXPECT_EQ(v.Format()[0], Row(longer, 80));
-  for (int i = 0; i < 25; ++i) v.Command(key::kRight);
+  for (int i = 0; i < 25; ++i) v.Command(keys::kRight.scan);
   const std::vector<std::string> shown = v.Format();
   EXPECT_EQ(shown[0], Row(longer.substr(25), 80));
   EXPECT_EQ(shown[1], Row("", 80));  // "short" lies left of the offset
-  v.Command(key::kLeft);
+  v.Command(keys::kLeft.scan);
   EXPECT_EQ(v.col_offset(), 24);
-  for (int i = 0; i < 30; ++i) v.Command(key::kLeft);
+  for (int i = 0; i < 30; ++i) v.Command(keys::kLeft.scan);
   EXPECT_EQ(v.col_offset(), 0);
 }
 
@@ -225,7 +226,7 @@ TEST_F(BrowseViewTest, TabsCarriageReturnsAndBareLineFeeds) {
   };
   for (const Case& c : cases) {
     BrowseView& v = Open(c.text, static_cast<int>(c.rows.size()), c.cols, 8);
-    for (int i = 0; i < c.rights; ++i) v.Command(key::kRight);
+    for (int i = 0; i < c.rights; ++i) v.Command(keys::kRight.scan);
     EXPECT_EQ(v.Format(), c.rows) << c.what;
   }
   BrowseView& plain = Open("a\tb\r\n", 1, 10, 0);
@@ -235,15 +236,15 @@ TEST_F(BrowseViewTest, TabsCarriageReturnsAndBareLineFeeds) {
 // Empty lines in a file of bare line feeds are lines of their own for Down.
 TEST_F(BrowseViewTest, DownStepsOverEmptyBareLineFeedLinesOneAtATime) {
   BrowseView& v = Open("a\n\n\nb\nc\n", 2, 5);
-  v.Command(key::kDown);
+  v.Command(keys::kDown.scan);
   EXPECT_EQ(v.Format(), (std::vector<std::string>{Row("", 5), Row("", 5)}));
-  v.Command(key::kDown);
-  v.Command(key::kDown);
+  v.Command(keys::kDown.scan);
+  v.Command(keys::kDown.scan);
   EXPECT_EQ(v.view_line(), 4);
   EXPECT_EQ(v.Format()[0], Row("b", 5));
-  v.Command(key::kUp);
-  v.Command(key::kUp);
-  v.Command(key::kUp);
+  v.Command(keys::kUp.scan);
+  v.Command(keys::kUp.scan);
+  v.Command(keys::kUp.scan);
   EXPECT_EQ(v.Format()[0], Row("a", 5));
 }
 
@@ -253,7 +254,7 @@ TEST_F(BrowseViewTest, LinesLongerThanHalfTheBufferKeepTheTopLineInside) {
   const std::string huge(40000, 'h');
   const std::string text = "first\r\n" + huge + "\r\nafter one\r\nafter two\r\n";
   BrowseView& v = Open(text, 4, 20);
-  v.Command(key::kDown);
+  v.Command(keys::kDown.scan);
   const std::vector<std::string> shown = v.Format();
   EXPECT_EQ(shown, (std::vector<std::string>{Row(huge, 20), Row("after one", 20),
                                              Row("after two", 20), Row("", 20)}));
@@ -263,7 +264,7 @@ TEST_F(BrowseViewTest, LinesLongerThanHalfTheBufferKeepTheTopLineInside) {
   EXPECT_EQ(buffer[record.TopPos], 'h');
   EXPECT_EQ(buffer[record.TopPos - 1], '\n');
   EXPECT_EQ(v.Format(), shown);
-  v.Command(key::kUp);
+  v.Command(keys::kUp.scan);
   EXPECT_EQ(v.Format()[0], Row("first", 20));
 }
 
@@ -278,17 +279,17 @@ TEST_F(BrowseViewTest, EndLandsWhereDownOneLineAtATimeDoes) {
     BrowseView& stepped = Open(text + ending, 3, 80);
     int32_t line = 0;
     while (!stepped.at_end()) {
-      stepped.Command(key::kDown);
+      stepped.Command(keys::kDown.scan);
       line = stepped.view_line();
     }
     const uint64_t top = stepped.top();
     BrowseView& ended = Open(text + ending, 3, 80);
-    ended.Command(key::kEnd);
+    ended.Command(keys::kEnd.scan);
     EXPECT_EQ(ended.view_line() - 1, line) << "ending \"" << ending << "\"";
     // One line up from there (the end no longer counts as in view), then down to the last line.
-    ended.Command(key::kUp);
-    ended.Command(key::kDown);
-    ended.Command(key::kDown);
+    ended.Command(keys::kUp.scan);
+    ended.Command(keys::kDown.scan);
+    ended.Command(keys::kDown.scan);
     EXPECT_EQ(ended.top(), top) << "ending \"" << ending << "\"";
   }
 }
@@ -297,11 +298,11 @@ TEST_F(BrowseViewTest, AFileWithoutLineFeedsIsOneLine) {
   std::string text(300000, 'x');
   text[0] = 'S';
   BrowseView& v = Open(text, 5, 10);
-  v.Command(key::kEnd);
+  v.Command(keys::kEnd.scan);
   EXPECT_EQ(v.view_line(), -1);
   EXPECT_EQ(v.top(), 0u);
   EXPECT_EQ(v.Format()[0], Row("Sxxxxxxxxx", 10));
-  v.Command(key::kPgDn);
+  v.Command(keys::kPgDn.scan);
   EXPECT_EQ(v.top(), 0u);
 }
 
@@ -342,8 +343,9 @@ TEST_F(FileBrowserTest, ShowsTheFileInItsWindowUntilEscapeAndWritesTheRecordBack
   screen.PrintAt("top row", 1, 1, 7);
   screen.PrintAt("bottom row", 25, 1, 7);
   using platform::InputStep;
-  fake.Script({InputStep::Key(0, key::kDown), InputStep::Idle(3), InputStep::Key(0, key::kRight),
-               InputStep::Key('x'), InputStep::Key(0x1B, 0x01)});
+  fake.Script({InputStep::Key(0, keys::kDown.scan), InputStep::Idle(3),
+               InputStep::Key(0, keys::kRight.scan), InputStep::Key('x'),
+               InputStep::Key(0x1B, 0x01)});
   EXPECT_EQ(Browse(), 0);
   EXPECT_EQ(key, 27);
   EXPECT_EQ(action, kClosedAction);
