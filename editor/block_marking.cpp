@@ -60,11 +60,11 @@ int KeyCode(const KeyString& key) {
 // Charges the string space with a change in the text's size, as the loop's own count does.
 void ChargeTextChange(Editor& ed, platform::StringSpace& space, int64_t bytes) {
   space.ChargeStrings(bytes);
-  ed.s.ChargedBytes += bytes;
+  ed.s.charged_bytes += bytes;
 }
 
 void RunShort(Editor& ed) {
-  ed.s.BeepOwed = true;
+  ed.s.beep_owed = true;
   ed.p.ErrorCode = 1;
 }
 

@@ -154,9 +154,9 @@ void EditorDisplay::DrawFrame(Editor& ed) {
   screen_.PrintAt(Cell(kDiamond), I16(bottom), I16(right), s.FrameAttr);
   mouse_.MouseShow();
 
-  s.ShownLine = 0;
-  s.ShownCol = 0;
-  s.RulerFirstCol = p.FirstCol;
+  s.shown_line = 0;
+  s.shown_col = 0;
+  s.ruler_first_col = p.FirstCol;
   s.RedrawAll = true;
   p.CurLine = std::min(p.CurLine, I16(p.TopLine + p.Rows - 1));
   p.CurCol = std::min(p.CurCol, I16(p.FirstCol + p.Width - 1));
@@ -229,7 +229,7 @@ void EditorDisplay::ShowLineFigure(Editor& ed) {
   screen_.PrintAt(Cell(kTrack), I16(LineThumbRow(w, ed.s.VScrollPos)), column, kBarAttr);
   screen_.PrintAt(Cell(kThumb), I16(LineThumbRow(w, t)), column, kBarAttr);
   ed.s.VScrollPos = t;
-  ed.s.ShownLine = p.CurLine;
+  ed.s.shown_line = p.CurLine;
 }
 
 void EditorDisplay::ShowColumnFigure(Editor& ed) {
@@ -243,7 +243,7 @@ void EditorDisplay::ShowColumnFigure(Editor& ed) {
   screen_.PrintAt(Cell(kTrack), row, I16(ColumnThumbCol(w, ed.s.HScrollPos)), kBarAttr);
   screen_.PrintAt(Cell(kThumb), row, I16(ColumnThumbCol(w, t)), kBarAttr);
   ed.s.HScrollPos = t;
-  ed.s.ShownCol = p.CurCol;
+  ed.s.shown_col = p.CurCol;
 }
 
 void EditorDisplay::UpdateRuler(Editor& ed) {
@@ -251,7 +251,7 @@ void EditorDisplay::UpdateRuler(Editor& ed) {
   console_.HideCursor();
   Locate(LayoutOf(p).top, p.LeftCol);
   screen_.PrintAtCursor(RulerText(ed.s, p.FirstCol, p.Width), kBarAttr);
-  ed.s.RulerFirstCol = p.FirstCol;
+  ed.s.ruler_first_col = p.FirstCol;
 }
 
 // Rows that came into view at the top are drawn in the text attribute, the lowest first; rows

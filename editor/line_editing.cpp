@@ -99,7 +99,7 @@ void Backspace(Editor& ed) {
   ed.s.RedrawAll = true;
   SetChanged(ed);
   ed.s.LineDirty = true;
-  ed.s.KeyStartLine = p.CurLine;
+  ed.s.key_start_line = p.CurLine;
 }
 
 // Past the end of the line Del joins the next line to the cursor line, the gap up to the cursor

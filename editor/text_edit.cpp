@@ -53,11 +53,11 @@ void TextEdit::StartUp(Editor& ed) {
   p.TabWidth = std::clamp(p.TabWidth, int16_t{1}, kMaxTabWidth);
   s.InsertMode = p.InsertState > 0 ? kOvertype : kInsert;
   s.LowestCharCode = kTypedCharFloor;
-  s.ShownLine = s.ShownCol = 0;
-  s.TakenKey.clear();
-  s.TakenPasted = false;
+  s.shown_line = s.shown_col = 0;
+  s.taken_key.clear();
+  s.taken_pasted = false;
   s.mark = MarkingState{};
-  s.BeepOwed = false;
+  s.beep_owed = false;
   mouse_control_.Reset(s);
   BuildRulerRows(s);
 
@@ -120,11 +120,11 @@ void TextEdit::KeyLoopPass(Editor& ed, KeyString& key, int16_t& action) {
   auto& s = ed.s;
   display_.PlaceCursor(ed);
   p.KeyUnused = 0;
-  s.KeyStartLine = p.CurLine;
+  s.key_start_line = p.CurLine;
   if (s.ArrayTop < 1 && !key.empty()) {
     p.KeyUnused = kTrue;  // an array without lines has nothing to edit
   } else if (key.size() == 1) {
-    const bool pasted = key == s.TakenKey && s.TakenPasted;
+    const bool pasted = key == s.taken_key && s.taken_pasted;
     OneByteKey(ed, static_cast<uint8_t>(key[0]), pasted);
     ChargeText(ed);
     if (machine_.strings.FreeStringSpace() < kLowMemoryThreshold) {
@@ -157,9 +157,9 @@ void TextEdit::KeyLoopPass(Editor& ed, KeyString& key, int16_t& action) {
 void TextEdit::BlockKeysFor(Editor& ed, KeyString& key) {
   const ShiftState held{ui::ShiftDown(machine_) != 0, ui::NumLockOn(machine_) != 0};
   BlockKeys(ed, key, held, machine_.strings);
-  if (ed.s.BeepOwed) {
+  if (ed.s.beep_owed) {
     console_.Beep();
-    ed.s.BeepOwed = false;
+    ed.s.beep_owed = false;
   }
   ChargeText(ed);
 }
@@ -287,9 +287,9 @@ int TextEdit::ArrowSteps(uint8_t scan, KeyString& key) {
 void TextEdit::ScreenUpdate(Editor& ed, bool key_handled) {
   auto& p = ed.p;
   auto& s = ed.s;
-  if (p.CurLine != s.KeyStartLine && s.LineDirty) {
-    if (s.KeyStartLine >= 1 && s.KeyStartLine <= s.ArrayTop) {
-      TrimTrailingBlanks(ed.MutableLine(s.KeyStartLine));
+  if (p.CurLine != s.key_start_line && s.LineDirty) {
+    if (s.key_start_line >= 1 && s.key_start_line <= s.ArrayTop) {
+      TrimTrailingBlanks(ed.MutableLine(s.key_start_line));
     }
     s.LineDirty = false;
   }
@@ -301,9 +301,9 @@ void TextEdit::ScreenUpdate(Editor& ed, bool key_handled) {
     if (!s.mark.Marking) p.HighlightShown = 0;
   }
   // The thumb also moves when LastLine changes under a cursor that stays on its line.
-  if (p.CurLine != s.ShownLine || LineThumb(p) != s.VScrollPos) display_.ShowLineFigure(ed);
-  if (p.CurCol != s.ShownCol) display_.ShowColumnFigure(ed);
-  if (p.FirstCol != s.RulerFirstCol) display_.UpdateRuler(ed);
+  if (p.CurLine != s.shown_line || LineThumb(p) != s.VScrollPos) display_.ShowLineFigure(ed);
+  if (p.CurCol != s.shown_col) display_.ShowColumnFigure(ed);
+  if (p.FirstCol != s.ruler_first_col) display_.UpdateRuler(ed);
   display_.PlaceCursor(ed);
   if (key_handled && s.mark.Marking) display_.PaintBlock(ed);
 }
@@ -315,22 +315,22 @@ void TextEdit::ShutDown(Editor& ed) {
   s.RulerRows = {};
   s.LineBuffer.clear();
   display_.SetCursorShape(s, kOvertype);
-  machine_.strings.ChargeStrings(-s.ChargedBytes);
-  s.ChargedBytes = 0;
+  machine_.strings.ChargeStrings(-s.charged_bytes);
+  s.charged_bytes = 0;
   s.open = false;
 }
 
 void TextEdit::TakeKey(KeyString& key) {
   key = ui::InKey(machine_);
-  state_.TakenKey = key;
-  state_.TakenPasted = !key.empty() && machine_.keyboard.LastTakenPasted();
+  state_.taken_key = key;
+  state_.taken_pasted = !key.empty() && machine_.keyboard.LastTakenPasted();
 }
 
 void TextEdit::ChargeText(Editor& ed) {
   int64_t bytes = 0;
   for (int n = 1; n <= ed.s.ArrayTop; ++n) bytes += static_cast<int64_t>(ed.Line(n).size());
-  machine_.strings.ChargeStrings(bytes - ed.s.ChargedBytes);
-  ed.s.ChargedBytes = bytes;
+  machine_.strings.ChargeStrings(bytes - ed.s.charged_bytes);
+  ed.s.charged_bytes = bytes;
 }
 
 }  // namespace okapi::editor

@@ -137,25 +137,25 @@ struct EditorState {
   std::array<std::string, 2> RulerRows;
   std::string LineBuffer;
   // Figures and thumbs as last shown in the border; 0 = not shown.
-  int16_t ShownLine = 0;
-  int16_t ShownCol = 0;
-  int16_t RulerFirstCol = 0;
+  int16_t shown_line = 0;
+  int16_t shown_col = 0;
+  int16_t ruler_first_col = 0;
   int16_t VScrollPos = 0;
   int16_t HScrollPos = 0;
   // The window's outer rectangle, border included, as last drawn.
   int16_t OuterTop = 0, OuterLeft = 0, OuterBottom = 0, OuterRight = 0;
   // The line the current key started on: the one to trim when the cursor leaves it dirty.
-  int16_t KeyStartLine = 0;
+  int16_t key_start_line = 0;
   // The key this editor last took from the keyboard and whether it came from a paste.
-  KeyString TakenKey;
-  bool TakenPasted = false;
+  KeyString taken_key;
+  bool taken_pasted = false;
   // Bytes of string space the text is charged with.
-  int64_t ChargedBytes = 0;
+  int64_t charged_bytes = 0;
   ScreenWork work;
   MarkingState mark;
   PasteBuffer paste;
   MouseGrab grab;
-  bool BeepOwed = false;  // a block command ran short of memory: the loop sounds the beep
+  bool beep_owed = false;  // a block command ran short of memory: the loop sounds the beep
 };
 
 // The three things every operation works on.

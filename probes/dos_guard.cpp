@@ -21,7 +21,7 @@ DosGuard::~DosGuard() {
 void DosGuard::DosGuardBegin(bool failure_step) {
   FailurePath = failure_step;
   if (!active_) {
-    SavedCriticalVector = machine_.GetVector(kCriticalErrorVector);
+    saved_critical_vector = machine_.GetVector(kCriticalErrorVector);
     machine_.SetVector(kCriticalErrorVector, kHandlerAddress);
     active_ = true;
   }
@@ -30,7 +30,7 @@ void DosGuard::DosGuardBegin(bool failure_step) {
 
 void DosGuard::DosGuardEnd() {
   if (!active_) return;
-  machine_.SetVector(kCriticalErrorVector, SavedCriticalVector);
+  machine_.SetVector(kCriticalErrorVector, saved_critical_vector);
   active_ = false;
 }
 

@@ -75,7 +75,7 @@ class DosGuard {
   // 1 when the handler has been called since the last guarded request, else 0.
   uint8_t CriticalErrorFlag = 0;
   // The INT 24h vector that was installed before the guard began.
-  platform::FarPtr SavedCriticalVector{};
+  platform::FarPtr saved_critical_vector{};
   // Whether the running operation has a failure step to go to after a critical error.
   bool FailurePath = false;
 

@@ -128,7 +128,7 @@ uint16_t MemoryProbes::EmsFreePages() {
 int16_t MemoryProbes::XmsPresent() {
   if (xms_found_) return -1;
   if (machine_.xms.Multiplex(kXmsInstallationCheck).al != platform::XmsDriver::kInstalled) return 0;
-  XmsEntry = machine_.xms.Multiplex(kXmsEntryPoint).es_bx;
+  xms_entry = machine_.xms.Multiplex(kXmsEntryPoint).es_bx;
   xms_found_ = true;
   return -1;
 }

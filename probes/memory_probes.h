@@ -81,7 +81,7 @@ class MemoryProbes {
   uint8_t EmsStatus = 0;
   uint16_t XmsLastError = 0;
   std::array<uint16_t, kHandleSlots> XmsHandleTable{};
-  platform::FarPtr XmsEntry{};
+  platform::FarPtr xms_entry{};
 
  private:
   platform::XmsRegs XmsCall(uint8_t function, uint16_t dx = 0);

@@ -163,7 +163,7 @@ ReportFrame WithTopBlock(std::initializer_list<std::string> lower_rows) {
 }  // namespace
 
 const ReportFrame& MemoryReportFrame() {
-  static const ReportFrame frame = WithTopBlock({
+  static const ReportFrame kFrame = WithTopBlock({
       ClosingLine(),                    // 8
       LabelLine("DOS Version"),         // 9
       Divider(),                        // 10
@@ -182,11 +182,11 @@ const ReportFrame& MemoryReportFrame() {
       BlankLine(),                      // 23
       BottomLine(),                     // 24
   });
-  return frame;
+  return kFrame;
 }
 
 const ReportFrame& DriveReportFrame() {
-  static const ReportFrame frame = WithTopBlock({
+  static const ReportFrame kFrame = WithTopBlock({
       LeftDosLine(),                        // 8
       ClosingLine(),                        // 9
       LabelLine("Drive A"),                 // 10
@@ -205,11 +205,11 @@ const ReportFrame& DriveReportFrame() {
       LabelLine("Logged Disk Drive Type"),  // 23
       BottomLine(),                         // 24
   });
-  return frame;
+  return kFrame;
 }
 
 const ReportFrame& PortsReportFrame() {
-  static const ReportFrame frame = WithTopBlock({
+  static const ReportFrame kFrame = WithTopBlock({
       ClosingLine(),                  // 8
       LabelLine("DOS Version"),       // 9
       Divider(),                      // 10
@@ -228,7 +228,7 @@ const ReportFrame& PortsReportFrame() {
       BlankLine(),                    // 23
       BottomLine(),                   // 24
   });
-  return frame;
+  return kFrame;
 }
 
 void DrawReportFrame(const ReportFrame& frame, const ReportOutput& out) {

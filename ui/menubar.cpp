@@ -186,11 +186,11 @@ struct MenuBar::PullDown {
 void MenuBar::MenuBarDraw(const MenuText& text, const MenuFlags& flags) {
   std::string bar(kBarColumns, ' ');
   const int menus = MenuCount(text);
-  state_.hot_key_codes.assign(menus, 0);
+  state_.HotKeyCodes.assign(menus, 0);
   const std::vector<int> starts = TitleStarts(text, flags);
   for (int menu = 0; menu < menus; ++menu) {
     const std::string& title = text(0, menu);
-    state_.hot_key_codes[menu] = HotKeyCode(HotLetter(title, Flag(flags, 0, menu)));
+    state_.HotKeyCodes[menu] = HotKeyCode(HotLetter(title, Flag(flags, 0, menu)));
     for (int i = 0; i < Length(title) && starts[menu] + i <= kBarColumns; ++i) {
       bar[starts[menu] + i - 1] = title[i];
     }
@@ -204,7 +204,7 @@ int16_t MenuBar::MenuPoll(KeyString& key, const MenuText& text, const MenuFlags&
   if (MenuCount(text) == 0) return -1;
   int16_t result = -1;
   if (key.size() == 2 && key[1] != 0) {
-    const auto& codes = state_.hot_key_codes;
+    const auto& codes = state_.HotKeyCodes;
     const auto found = std::find(codes.begin(), codes.end(), static_cast<uint8_t>(key[1]));
     if (found != codes.end()) result = static_cast<int16_t>(found - codes.begin());
   }
@@ -349,7 +349,7 @@ void MenuBar::MenuPull(const MenuText& text, const MenuFlags& flags, int16_t& me
   PullDown pull(text, flags, rows);
   screen_.ScreenSave(1, 1, 1, kBarColumns, pull.bar);
   MenuBarDraw(text, flags);
-  state_.mouse_cell_height = rows > 43 && probes::DosVersion(machine_) >= 1000 ? 7 : 8;
+  state_.MouseCellHeight = rows > 43 && probes::DosVersion(machine_) >= 1000 ? 7 : 8;
 
   OpenMenu(pull, menu >= 0 && menu < menus ? menu : 0, item);
   int16_t buttons = 0;
@@ -462,7 +462,7 @@ bool MenuBar::PullPass(PullDown& pull, KeyString& key) {
   int16_t y = 0;
   mouse_.MousePresses(kLeftButton, buttons, presses, x, y);
   if (presses == 0) mouse_.MouseState(x, y, buttons);
-  const int row = y / state_.mouse_cell_height + 1;
+  const int row = y / state_.MouseCellHeight + 1;
   const int col = x / kPixelsPerColumn + 1;
   if (buttons == kLeftDown && (row != state_.mouse_row || col != state_.mouse_col || presses > 0)) {
     Drag(pull, row, col);

@@ -47,7 +47,7 @@ class MenuBar {
  private:
   // What the module keeps from one call to the next.
   struct State {
-    std::vector<uint8_t> hot_key_codes;  // HotKeyCodes: per menu the Alt scan code, or 0
+    std::vector<uint8_t> HotKeyCodes;  // per menu the Alt scan code, or 0
     // The menu current at the previous MenuPull pass, or when MenuPull last returned; its entry
     // comes back in through the caller's item, so that the same menu reopens at that entry.
     int16_t last_menu = 0;
@@ -57,7 +57,7 @@ class MenuBar {
     bool alt_combination = false;  // Alt was used together with a key
     bool bar_select = false;       // a title is chosen with the arrows after a lone Alt
     int16_t selected_title = -1;   // the title highlighted in bar-select mode
-    int16_t mouse_cell_height = 8;
+    int16_t MouseCellHeight = 8;
   };
   // The open pull-down of one MenuPull call.
   struct PullDown;

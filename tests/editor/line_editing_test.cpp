@@ -351,11 +351,11 @@ TEST(LineEditing, TabNearTheEndNeverInsertsANegativeCountNorGrowsTheLine) {
 TEST(LineEditing, ABackspaceJoinCarriesTheDirtyLineToTheJoinedLine) {
   Model m({"ab", "cd  ", "ef  "});
   m.At(2, 1);
-  m.s.KeyStartLine = 2;
+  m.s.key_start_line = 2;
   Backspace(m.ed);
   EXPECT_TRUE(m.s.LineDirty);
   // The line that moved up into line 2 was not edited: the trim must not reach it.
-  EXPECT_EQ(m.s.KeyStartLine, m.p.CurLine);
+  EXPECT_EQ(m.s.key_start_line, m.p.CurLine);
   EXPECT_EQ(m.lines[2], "ef  ");
 }
 
