@@ -13,19 +13,24 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/e2e/drive_folder.h"
 #include "tests/e2e/host_facts.h"
+#include "tests/support/case_table.h"
 #include "tests/support/child_wait.h"
 
 extern char** environ;
 
 namespace okapi::e2e {
 namespace {
+
+using test_support::EachCase;
 
 struct Finished {
   int exit_code = -1;
@@ -158,10 +163,10 @@ TEST(CommandLineTest, ReportByName) {
     const char* name;
     const char* shows;
   } cases[] = {{"memory", "CPU Type"}, {"drives", "Logged Drive"}, {"ports", "Serial Ports"}};
-  for (const auto& c : cases) {
+  for (const auto& c : EachCase(cases, [](const auto& c) { return std::string_view(c.name); })) {
     const Finished run = RunOkapi({"--report", c.name});
     ExpectReports(run, 1);
-    EXPECT_NE(run.out.find(c.shows), std::string::npos) << c.name << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.shows), std::string::npos) << run.out;
   }
 }
 
@@ -278,11 +283,12 @@ TEST(CommandLineTest, AFolderThatCannotBeDriveCIsRefusedWithExit2) {
                              {"", "No such file or directory"}};
   // Root may read any folder.
   if (geteuid() != 0) cases.push_back({(folder.path() / "locked").string(), "Permission denied"});
-  for (const Case& c : cases) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--drive-c", c.path, "--json"}, {"--report", "-C", c.path}, {"-C", c.path}}) {
+  for (const Case& c : EachCase(cases, &Case::path)) {
+    const std::vector<std::string> calls[] = {
+        {"--drive-c", c.path, "--json"}, {"--report", "-C", c.path}, {"-C", c.path}};
+    for (const std::vector<std::string>& args : EachCase(calls, std::identity{})) {
       const Finished run = RunOkapi(args);
-      EXPECT_EQ(run.exit_code, 2) << c.path;
+      EXPECT_EQ(run.exit_code, 2);
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err, "okapi: drive C: folder '" + c.path + "': " + c.reason + "\n");
     }

@@ -8,9 +8,12 @@
 
 #include "tests/e2e/drive_folder.h"
 #include "tests/e2e/okapi_session.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::e2e {
 namespace {
+
+using test_support::EachCase;
 
 bool AnyRowHas(const PtyTerminal& t, const std::string& text) {
   for (int row = 2; row <= 24; ++row) {
@@ -57,13 +60,13 @@ TEST(DriveOptionE2e, AFolderThatCannotServeEndsTheProgramBeforeTheTerminalIsTouc
   } cases[] = {{(folder.path() / "missing").string(), "No such file or directory"},
                {(folder.path() / "file").string(), "Not a directory"},
                {"", "No such file or directory"}};
-  for (const auto& c : cases) {
+  for (const auto& c : EachCase(cases, [](const auto& c) { return c.path; })) {
     PtyOptions options = OkapiOptions();
     options.argv = {OKAPI_BINARY, "-C", c.path};
     options.stderr_to = Stream::kPipe;
     PtyTerminal t(options);
     const std::optional<ExitStatus> status = t.WaitExit(kStepTimeout);
-    ASSERT_TRUE(status.has_value()) << "still running with -C '" << c.path << "'";
+    ASSERT_TRUE(status.has_value()) << "still running";
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 2);
     EXPECT_EQ(t.ErrorOutput(), "okapi: drive C: folder '" + c.path + "': " + c.reason + "\n");

@@ -4,9 +4,12 @@
 #include <functional>
 
 #include "tests/e2e/okapi_session.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::e2e {
 namespace {
+
+using test_support::EachCase;
 
 // Quit > No ends a menu without running anything, whichever pull-down was open: move to the
 // Quit menu with Left or Right, then Down to "No" and Enter.
@@ -240,16 +243,15 @@ TEST(PullDownNavigationTest, ArrowsLettersAndMenuSwitchingMoveTheHighlight) {
       {[](PtyTerminal& p) { Press(p, Key::kLeft); }, &kQuitMenu, 1},
       {[](PtyTerminal& p) { p.SendText("n"); }, &kQuitMenu, 2},
   };
-  for (size_t i = 0; i < steps.size(); ++i) {
-    const Step& step = steps[i];
+  for (const Step& step : EachCase(steps)) {
     step.send(t);
-    ASSERT_TRUE(WaitForHighlight(t, *step.menu, step.entry)) << "after step " << i;
+    ASSERT_TRUE(WaitForHighlight(t, *step.menu, step.entry));
     for (int k = 1; k <= step.menu->Count(); ++k) {
       if (k != step.entry) {
-        EXPECT_FALSE(EntryHighlighted(t, *step.menu, k)) << "step " << i;
+        EXPECT_FALSE(EntryHighlighted(t, *step.menu, k));
       }
     }
-    EXPECT_TRUE(TitleHighlighted(t, *step.menu)) << "step " << i << "\n" << t.ScreenDump();
+    EXPECT_TRUE(TitleHighlighted(t, *step.menu)) << t.ScreenDump();
   }
   t.SendKey(Key::kEnter);
   ASSERT_TRUE(WaitForClosed(t, kQuitMenu));

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "editor_fixture.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::editor {
 namespace {
+
+using test_support::EachCase;
 
 constexpr uint8_t kDownScan = 80;
 constexpr uint8_t kRightScan = 77;
@@ -78,7 +82,8 @@ TEST_F(TextEditTest, InsertStateZeroStartsInInsertMode) {
 
 TEST_F(TextEditTest, KeysTheEditorDoesNotUseGoToTheCaller) {
   Open({"ab"});
-  for (const KeyString& k : {KeyString("\x1b"), Extended(31), KeyString("\x01")}) {
+  const KeyString keys[] = {"\x1b", Extended(31), "\x01"};
+  for (const KeyString& k : EachCase(keys, std::identity{})) {
     Press(k);
     EXPECT_EQ(params.KeyUnused, -1);
     EXPECT_EQ(lines[1], "ab");

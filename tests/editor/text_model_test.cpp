@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "editor/editor_display.h"
 #include "editor_fixture.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::editor {
 namespace {
+
+using test_support::EachCase;
 
 TEST(TextModel, LastLineIsTheHighestNonEmptyLine) {
   Model empty({"", "", ""}, 5);
@@ -71,21 +76,25 @@ struct ThumbCase {
 };
 
 TEST(Figures, ThumbsUse32BitProductsAndStayOnTheirTracks) {
-  for (const auto& c : {
-           ThumbCase{22, 78, 7, 10, 1, 0, 0},           // short text: thumb under the arrow
-           ThumbCase{22, 78, 2048, 2048, 256, 19, 67},  // last line, column 256
-           ThumbCase{22, 78, 1024, 2048, 128, 9, 34},
-           ThumbCase{22, 78, 30, 22, 1000, 19, 67},  // past LastLine, a very long line
-           ThumbCase{3, 11, 5, 3, 300, 0, 0},
-       }) {
+  const ThumbCase cases[] = {
+      {22, 78, 7, 10, 1, 0, 0},           // short text: thumb under the arrow
+      {22, 78, 2048, 2048, 256, 19, 67},  // last line, column 256
+      {22, 78, 1024, 2048, 128, 9, 34},
+      {22, 78, 30, 22, 1000, 19, 67},  // past LastLine, a very long line
+      {3, 11, 5, 3, 300, 0, 0},
+  };
+  const auto window = [](const ThumbCase& c) {
+    return std::tuple(c.rows, c.width, c.cur_line, c.last_line, c.cur_col);
+  };
+  for (const ThumbCase& c : EachCase(cases, window)) {
     EditParams p;
     p.Rows = static_cast<int16_t>(c.rows);
     p.Width = static_cast<int16_t>(c.width);
     p.CurLine = static_cast<int16_t>(c.cur_line);
     p.LastLine = static_cast<int16_t>(c.last_line);
     p.CurCol = static_cast<int16_t>(c.cur_col);
-    EXPECT_EQ(LineThumb(p), c.line_thumb) << c.cur_line;
-    EXPECT_EQ(ColumnThumb(p), c.col_thumb) << c.cur_col;
+    EXPECT_EQ(LineThumb(p), c.line_thumb);
+    EXPECT_EQ(ColumnThumb(p), c.col_thumb);
   }
 }
 

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "platform/fake/fake_machine.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::filetools {
 namespace {
 
 namespace dos = platform::dos;
 using platform::FakeFile;
+using test_support::EachCase;
 
 const uint16_t kSourceTime = dos::PackTime(8, 15, 30);
 const uint16_t kSourceDate = dos::PackDate(1993, 7, 4);
@@ -93,15 +95,15 @@ TEST_F(FileRoutinesTest, BufferAndNameLimits) {
       {"an empty source name", "", "C:\\B.SYS", 4096, kBufferAccepted, false},
       {"a missing source", "C:\\NONE.SYS", "C:\\B.SYS", 4096, kBufferAccepted, false},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::what)) {
     fake.dos().files.erase("C:\\B.SYS");
     fake.dos().files.erase(name64);
     const uint16_t result = Copy(c.source, c.target, c.buffer);
-    EXPECT_EQ(progress, c.progress) << c.what;
-    EXPECT_EQ(result == 0, c.copied) << c.what;
+    EXPECT_EQ(progress, c.progress);
+    EXPECT_EQ(result == 0, c.copied);
     const auto it = fake.dos().files.find(c.target);
-    EXPECT_EQ(it != fake.dos().files.end(), c.copied) << c.what;
-    EXPECT_EQ(fake.dos().open_handles(), 0) << c.what;
+    EXPECT_EQ(it != fake.dos().files.end(), c.copied);
+    EXPECT_EQ(fake.dos().open_handles(), 0);
   }
   EXPECT_EQ(Copy("C:\\NONE.SYS", "C:\\B.SYS"), dos::kFileNotFound);
 }
@@ -134,7 +136,7 @@ TEST_F(FileRoutinesTest, ACopyThatFailsPartWayDeletesItsIncompleteTarget) {
        [](platform::FakeDos& d) { d.transfers_before_critical = 2; },  // read, write, READ
        dos::kFailedCriticalError},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::what)) {
     platform::FakeMachine machine;
     probes::DosGuard case_guard(machine);
     FileRoutines routines(machine, case_guard);
@@ -145,14 +147,13 @@ TEST_F(FileRoutinesTest, ACopyThatFailsPartWayDeletesItsIncompleteTarget) {
     std::string copy_buffer(4096, ' ');
     int16_t copy_progress = 0;
     EXPECT_EQ(routines.CopyFile("C:\\AUTOEXEC.BAT", "C:\\AUTOEXEC.BAK", copy_buffer, copy_progress),
-              c.result)
-        << c.what;
-    EXPECT_EQ(copy_progress, kSourceOpened) << c.what;
-    EXPECT_FALSE(machine.dos().files.contains("C:\\AUTOEXEC.BAK")) << c.what;
-    EXPECT_EQ(machine.dos().files["C:\\AUTOEXEC.BAT"].contents.size(), text.size()) << c.what;
-    EXPECT_EQ(machine.dos().open_handles(), 0) << c.what;
-    EXPECT_EQ(machine.critical_prompts, 0) << c.what;
-    EXPECT_EQ(machine.GetVector(probes::DosGuard::kCriticalErrorVector), vector) << c.what;
+              c.result);
+    EXPECT_EQ(copy_progress, kSourceOpened);
+    EXPECT_FALSE(machine.dos().files.contains("C:\\AUTOEXEC.BAK"));
+    EXPECT_EQ(machine.dos().files["C:\\AUTOEXEC.BAT"].contents.size(), text.size());
+    EXPECT_EQ(machine.dos().open_handles(), 0);
+    EXPECT_EQ(machine.critical_prompts, 0);
+    EXPECT_EQ(machine.GetVector(probes::DosGuard::kCriticalErrorVector), vector);
   }
 }
 

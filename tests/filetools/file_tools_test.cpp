@@ -11,12 +11,14 @@
 
 #include "filetools/message_box.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::filetools {
 namespace {
 
 namespace dos = platform::dos;
 using platform::InputStep;
+using test_support::EachCase;
 
 const InputStep kAltS = InputStep::Key(0, 31);
 // Saving empties the type-ahead buffer, and the keys typed before Alt+S may still wait there when
@@ -96,15 +98,14 @@ TEST_F(FileToolsTest, AnUneditedFileRoundTrips) {
       {"more than 1024 lines", many, many},
       {"blanks kept", "  indented  \r\n\t\r\n", "  indented  \r\n\t\r\n"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::what)) {
     Put("C:\\AUTOEXEC.BAT", c.on_disk);
     fake.dos().files.erase("C:\\AUTOEXEC.BAK");
     Edit(1, {kAltS, kPause, kEscape});
-    EXPECT_EQ(Text("C:\\AUTOEXEC.BAT"), c.saved) << c.what;
-    EXPECT_EQ(Text("C:\\AUTOEXEC.BAK"), c.on_disk) << c.what;
-    EXPECT_EQ(Names(), (std::vector<std::string>{"C:\\AUTOEXEC.BAK", "C:\\AUTOEXEC.BAT"}))
-        << c.what;
-    EXPECT_TRUE(fake.messages.empty()) << c.what;
+    EXPECT_EQ(Text("C:\\AUTOEXEC.BAT"), c.saved);
+    EXPECT_EQ(Text("C:\\AUTOEXEC.BAK"), c.on_disk);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"C:\\AUTOEXEC.BAK", "C:\\AUTOEXEC.BAT"}));
+    EXPECT_TRUE(fake.messages.empty());
   }
 }
 
@@ -185,7 +186,7 @@ TEST_F(FileToolsTest, AFailedSaveKeepsTheFileAndTheText) {
        [](WatchedMachine& m) { m.dos().drives[dos::kDriveC + 1].space.free_clusters = 0; },
        std::string(dos::kTextDiskFull), false},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::what)) {
     WatchedMachine machine;
     probes::DisplayAdapter case_adapter{machine};
     ui::Mouse case_mouse{machine};
@@ -201,15 +202,15 @@ TEST_F(FileToolsTest, AFailedSaveKeepsTheFileAndTheText) {
     machine.Script(steps);
     int16_t which = 1;
     case_tools.EditStartupFile(which);
-    EXPECT_EQ(machine.messages, std::vector<std::string>{c.message}) << c.what;
+    EXPECT_EQ(machine.messages, std::vector<std::string>{c.message});
     const auto& contents = machine.dos().files["C:\\AUTOEXEC.BAT"].contents;
-    EXPECT_EQ(std::string(contents.begin(), contents.end()), original) << c.what;
-    EXPECT_EQ(machine.dos().files.contains("C:\\AUTOEXEC.BAK"), c.backup_there) << c.what;
+    EXPECT_EQ(std::string(contents.begin(), contents.end()), original);
+    EXPECT_EQ(machine.dos().files.contains("C:\\AUTOEXEC.BAK"), c.backup_there);
     for (const auto& [name, file] : machine.dos().files) {
-      EXPECT_FALSE(name.ends_with(".TMP")) << c.what << " left " << name;
+      EXPECT_FALSE(name.ends_with(".TMP")) << "left " << name;
     }
-    EXPECT_EQ(machine.dos().open_handles(), 0) << c.what;
-    EXPECT_TRUE(machine.dos().removed_on_exit.empty()) << c.what;
+    EXPECT_EQ(machine.dos().open_handles(), 0);
+    EXPECT_TRUE(machine.dos().removed_on_exit.empty());
   }
 }
 

@@ -7,9 +7,12 @@
 #include "platform/fake/fake_machine.h"
 #include "platform/pc_hardware.h"
 #include "platform/system_bios.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::platform {
 namespace {
+
+using test_support::EachCase;
 
 constexpr uint32_t kBda = Linear(bda::kSegment, 0);
 
@@ -110,13 +113,13 @@ TEST(DiskBiosTest, DrivesFromTheFacts) {
                {1, false, 1, 0x2709, 1},
                {2, false, 0, 0, 0},
                {0x7F, false, 0, 0, 0}};
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, [](const Case& c) { return int{c.drive}; })) {
     const DriveParamsRegs params = fake.disk.GetDriveParams(c.drive);
-    EXPECT_EQ(params.carry, c.carry) << int{c.drive};
-    EXPECT_EQ(params.bl_type, c.type) << int{c.drive};
-    EXPECT_EQ(params.cx, c.cx) << int{c.drive};
-    EXPECT_EQ(params.dl_drives, 2) << int{c.drive};
-    EXPECT_EQ(fake.disk.GetDiskType(c.drive).ah_type, c.kind) << int{c.drive};
+    EXPECT_EQ(params.carry, c.carry);
+    EXPECT_EQ(params.bl_type, c.type);
+    EXPECT_EQ(params.cx, c.cx);
+    EXPECT_EQ(params.dl_drives, 2);
+    EXPECT_EQ(fake.disk.GetDiskType(c.drive).ah_type, c.kind);
   }
 }
 
@@ -188,7 +191,7 @@ TEST(ProcessorTest, FlagsBehaveByGeneration) {
       {CpuGeneration::k386, 0x0000, 0x7000, false},
       {CpuGeneration::k486, 0x0000, 0x7000, true},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::generation)) {
     Processor cpu;
     cpu.generation = c.generation;
     cpu.SetFlags(0x0FFF);

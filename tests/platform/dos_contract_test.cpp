@@ -19,6 +19,7 @@
 #include "platform/fake/fake_machine.h"
 #include "platform/host/fallback_facts.h"
 #include "platform/host/host_dos.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::platform {
 namespace {
@@ -26,6 +27,7 @@ namespace {
 using host::HostDos;
 using host::HostDosSetup;
 using namespace std::chrono_literals;
+using test_support::EachCase;
 
 const std::vector<std::string> kEnvironment = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS"};
 constexpr uint16_t kTime = dos::PackTime(10, 30, 14);
@@ -266,9 +268,9 @@ TYPED_TEST(DosContractTest, FailuresAnswerCarryAndTheErrorCode) {
       {"close a bad handle", dos.Close(99), dos::kInvalidHandle},
       {"read a bad handle", dos.Read(3, {}), dos::kInvalidHandle},
   };
-  for (const Case& c : cases) {
-    EXPECT_TRUE(c.regs.carry) << c.what;
-    EXPECT_EQ(c.regs.ax, c.error) << c.what;
+  for (const Case& c : EachCase(cases, &Case::what)) {
+    EXPECT_TRUE(c.regs.carry);
+    EXPECT_EQ(c.regs.ax, c.error);
   }
   EXPECT_EQ(this->side.FileText("LOCKED.TXT"), "keep");
   const DosSeekRegs seek = dos.Seek(42, dos::kSeekStart, 0);
@@ -338,7 +340,7 @@ TYPED_TEST(DosContractTest, FreeSpaceFiguresFitTheirFields) {
        {128, 0xFFFF, 512, 0xFFFF},
        {false, 0, 8, 512, 250'000'000, 500'000'000}},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, [](const Case& c) { return c.space.total_clusters; })) {
     this->side.SetSpace(c.space);
     const DosFreeSpaceRegs classic = this->side.dos().GetFreeSpace(dos::kCurrentDrive);
     EXPECT_EQ(classic.ax_sectors_per_cluster, c.classic.ax_sectors_per_cluster);
@@ -502,10 +504,10 @@ TYPED_TEST(DosContractTest, CommandProcessorRefusesEverythingElse) {
       {"/C SETX >OUT.DOC", bad},
       {"/C SET >..\\OUT.DOC", std::string(dos::kFileCreationError) + "\r\n"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::tail)) {
     const DosExecRegs run = dos.Exec("C:\\COMMAND.COM", c.tail);
-    EXPECT_FALSE(run.carry) << c.tail;
-    EXPECT_EQ(run.console, c.console) << c.tail;
+    EXPECT_FALSE(run.carry);
+    EXPECT_EQ(run.console, c.console);
   }
   EXPECT_EQ(this->side.FileText("OUT.DOC"), std::nullopt);
   const DosExecRegs other = dos.Exec("C:\\EVIL.EXE", "/C SET >OUT.DOC");

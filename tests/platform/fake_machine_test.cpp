@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "platform/bios_data_area.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::platform {
 namespace {
+
+using test_support::EachCase;
 
 constexpr uint32_t kBda = Linear(bda::kSegment, 0);
 
@@ -154,7 +157,7 @@ TEST_F(FakeMachineTest, BiosWaitEndsOnInputOrAfterItsTime) {
       {"the ticks were read", {InputStep::Idle(10)}, false, true, 1, 0},
       {"the ticks were read but stand still", {InputStep::Idle(10)}, false, true, 0, 250000},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::name)) {
     FakeMachine machine;
     machine.ticks_per_service = c.ticks_per_service;
     machine.Script(c.script);
@@ -162,8 +165,8 @@ TEST_F(FakeMachineTest, BiosWaitEndsOnInputOrAfterItsTime) {
     if (c.ticks_read) machine.memory.PeekDword(bda::kSegment, bda::kTicks);
     const uint64_t services = machine.services;
     machine.BiosWait(250000);
-    EXPECT_EQ(machine.clock_micros, c.passed) << c.name;
-    EXPECT_LE(machine.services - services, 2u) << c.name;
+    EXPECT_EQ(machine.clock_micros, c.passed);
+    EXPECT_LE(machine.services - services, 2u);
   }
 }
 

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/bios_data_area.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::platform::host {
 namespace {
+
+using test_support::EachCase;
 
 void PokeCell(Machine& machine, uint16_t segment, uint16_t page_offset, int row, int column,
               uint8_t character, uint8_t attribute) {
@@ -66,8 +71,8 @@ TEST(FrameTest, ShowsTheCursorOfTheActivePage) {
   };
   FakeMachine machine;
   machine.video.SetCursorPosition(0, 10, 33);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << int(c.start) << "-" << int(c.end));
+  const auto shape = [](const Case& c) { return std::pair(int{c.start}, int{c.end}); };
+  for (const Case& c : EachCase(cases, shape)) {
     machine.video.SetCursorShape(c.start, c.end);
     const Frame frame = ComposeFrame(machine);
     const bool visible = !(c.start & 0x20);

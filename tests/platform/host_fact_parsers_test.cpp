@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
+
+#include "tests/support/case_table.h"
+
 namespace okapi::platform::host {
 namespace {
+
+using test_support::EachCase;
 
 constexpr char kMeminfo[] =
     "MemTotal:       16314468 kB\n"
@@ -27,8 +34,11 @@ TEST(HostFactParsersTest, MeminfoFields) {
       {"MemTotal: 12 MB\n", "MemTotal", std::nullopt},
       {"", "MemTotal", std::nullopt},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(MeminfoKilobytes(c.text, c.key), c.kilobytes) << c.text << " / " << c.key;
+  const auto text_and_key = [](const Case& c) {
+    return std::pair(std::string_view(c.text), std::string_view(c.key));
+  };
+  for (const Case& c : EachCase(cases, text_and_key)) {
+    EXPECT_EQ(MeminfoKilobytes(c.text, c.key), c.kilobytes);
   }
 }
 
@@ -46,7 +56,7 @@ TEST(HostFactParsersTest, FpuFromCpuinfo) {
       {"processor\t: 0\nmodel name\t: some machine\n", std::nullopt},
       {"", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(CpuinfoHasFpu(c.text), c.fpu) << c.text;
+  for (const Case& c : EachCase(cases, &Case::text)) EXPECT_EQ(CpuinfoHasFpu(c.text), c.fpu);
 }
 
 TEST(HostFactParsersTest, RomDateFromFirmwareDate) {
@@ -61,7 +71,7 @@ TEST(HostFactParsersTest, RomDateFromFirmwareDate) {
       {"01/05/-201\n", std::nullopt},    {"+1/05/2014\n", std::nullopt},
       {"Not Specified\n", std::nullopt}, {"", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(RomDateFromDmi(c.text), c.date) << c.text;
+  for (const Case& c : EachCase(cases, &Case::text)) EXPECT_EQ(RomDateFromDmi(c.text), c.date);
 }
 
 TEST(HostFactParsersTest, SerialPorts) {
@@ -138,12 +148,12 @@ TEST(HostFactParsersTest, MountOfTheWorkingFolder) {
       {"/home/ann/share/a", "/home/ann/share", "tmpfs", "0:53"},  // the last mount there wins
       {"/srv/smb", "/srv/smb", "cifs", "0:52"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::path)) {
     const auto mount = MountOf(mounts, c.path);
-    ASSERT_TRUE(mount) << c.path;
-    EXPECT_EQ(mount->mount_point, c.mount_point) << c.path;
-    EXPECT_EQ(mount->fs_type, c.fs_type) << c.path;
-    EXPECT_EQ(mount->major_minor, c.major_minor) << c.path;
+    ASSERT_TRUE(mount);
+    EXPECT_EQ(mount->mount_point, c.mount_point);
+    EXPECT_EQ(mount->fs_type, c.fs_type);
+    EXPECT_EQ(mount->major_minor, c.major_minor);
   }
   EXPECT_FALSE(MountOf(mounts, "relative/path"));
   EXPECT_FALSE(MountOf({}, "/home"));

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "fixture_fact_source.h"
 #include "platform/host/drive_folder.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::platform::host {
 namespace {
 
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
+using test_support::EachCase;
 using testing::FixtureSource;
 
 // The folder that drive C: stands for in the fixture hosts.
@@ -135,13 +139,13 @@ TEST(HostFactsReaderTest, DriveCKinds) {
        false},
       {"FixedDiskWithoutSys", "40 1 8:2 / / rw - ext4 /dev/sda2 rw\n", {}, false, false},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::name)) {
     auto source = Container();
     source->files["/proc/self/mountinfo"] = c.mountinfo;
     for (const auto& [path, text] : c.sys) source->files[path] = text;
     const HostFacts facts = GatherHostFacts(source, kHome);
-    EXPECT_EQ(facts.drive_c_remote, c.remote) << c.name;
-    EXPECT_EQ(facts.drive_c_removable, c.removable) << c.name;
+    EXPECT_EQ(facts.drive_c_remote, c.remote);
+    EXPECT_EQ(facts.drive_c_removable, c.removable);
   }
 }
 
@@ -161,10 +165,10 @@ TEST(HostFactsReaderTest, DriveCKindIsThatOfTheFileSystemHoldingTheChosenFolder)
                {"/srv/dos/games", true, false},
                {"/srv/dosbox", false, false},
                {"/media/stick/c", false, true}};
-  for (const auto& c : cases) {
+  for (const auto& c : EachCase(cases, [](const auto& c) { return std::string_view(c.folder); })) {
     const HostFacts facts = GatherHostFacts(source, c.folder);
-    EXPECT_EQ(facts.drive_c_remote, c.remote) << c.folder;
-    EXPECT_EQ(facts.drive_c_removable, c.removable) << c.folder;
+    EXPECT_EQ(facts.drive_c_remote, c.remote);
+    EXPECT_EQ(facts.drive_c_removable, c.removable);
   }
 }
 

@@ -13,11 +13,13 @@
 
 #include "platform/bios_data_area.h"
 #include "pty_pair.h"
+#include "tests/support/case_table.h"
 #include "tests/support/vterm_screen.h"
 
 namespace okapi::platform::host {
 namespace {
 
+using test_support::EachCase;
 using test_support::VtermScreen;
 using testing::PtyPair;
 using testing::Replies;
@@ -155,8 +157,7 @@ TEST(HostMachineTest, EnvironmentChoosesAdapterAndMouse) {
       {{{"TERM", "dumb"}}, false, false},
       {{}, true, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.environment.empty() ? "no TERM" : c.environment.begin()->second);
+  for (const Case& c : EachCase(cases, &Case::environment)) {
     PtyPair pty;
     HostMachine machine(pty.slave(), pty.slave(), Environment(c.environment));
     EXPECT_EQ(machine.memory.Peek(kBdaSeg, bda::kCrtcPort), c.colour ? 0xD4 : 0xB4);
@@ -262,8 +263,7 @@ TEST(HostMachineTest, KeysArriveInTheBiosBufferAsPcKeys) {
   };
   PtyPair pty;
   HostMachine machine(pty.slave(), pty.slave(), kXterm);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+  for (const Case& c : EachCase(cases, &Case::bytes)) {
     pty.Send(c.bytes);
     std::optional<KeyPair> key;
     EXPECT_TRUE(Within([&] { return (key = machine.keyboard.Take()).has_value(); }));
@@ -565,7 +565,8 @@ TEST(HostMachineTest, BiosWaitSleepsUntilItsTimeOrInput) {
     const char* sent;
     KeyPair key;
   };
-  for (const Case& c : {Case{"k", {'k', 0x25}}, Case{"\x1b", {27, 0x01}}}) {
+  const Case cases[] = {{"k", {'k', 0x25}}, {"\x1b", {27, 0x01}}};
+  for (const Case& c : EachCase(cases, &Case::sent)) {
     std::thread typist([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       pty.Send(c.sent);

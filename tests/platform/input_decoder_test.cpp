@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/case_table.h"
 
 namespace okapi::platform::host {
 
@@ -40,6 +42,7 @@ void PrintTo(const InputEvent& e, std::ostream* os) {
 namespace {
 
 using Events = std::vector<InputEvent>;
+using test_support::EachCase;
 
 constexpr uint8_t kShift = kModShift;
 constexpr uint8_t kCtrl = kModCtrl;
@@ -78,24 +81,6 @@ const InputEvent kEscape = Key(27, 1);
 const InputEvent kUp = Key(0, 72);
 const InputEvent kDown = Key(0, 80);
 
-// Bytes as readable text for failure messages.
-std::string Shown(std::string_view bytes) {
-  std::string s;
-  for (const char c : bytes) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u == 0x1b) {
-      s += "\\e";
-    } else if (u < 0x20 || u >= 0x7f) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", u);
-      s += hex;
-    } else {
-      s += c;
-    }
-  }
-  return s;
-}
-
 struct Case {
   std::string bytes;
   Events expected;
@@ -110,8 +95,7 @@ Events DecodeAll(InputDecoder& decoder, std::string_view bytes) {
 }
 
 void ExpectTable(const std::vector<Case>& cases, bool kitty) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Shown(c.bytes));
+  for (const Case& c : EachCase(cases, &Case::bytes)) {
     InputDecoder decoder;
     decoder.SetKittyProtocol(kitty);
     EXPECT_EQ(DecodeAll(decoder, c.bytes), c.expected);
@@ -394,8 +378,7 @@ TEST(InputDecoderTest, UnknownSequencesAreDroppedWhole) {
       "\x1b[<67;5;5M",
       "\x1b[<0;5M",
   };
-  for (const std::string& bytes : kUnknown) {
-    SCOPED_TRACE(Shown(bytes));
+  for (const std::string& bytes : EachCase(kUnknown, std::identity{})) {
     InputDecoder decoder;
     EXPECT_EQ(DecodeAll(decoder, bytes + "x"), Events{Key('x', 45)});
     EXPECT_FALSE(decoder.Pending());
@@ -485,8 +468,7 @@ TEST(InputDecoderTest, KeysOfTheTerminalsDescription) {
       {"x", {Key('x', 45)}},
       {"\x1b[A\x1bOA\x1b[1;5D", {Key(0, 72), Key(0, 72), Key(0, 115, kCtrl)}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Shown(c.bytes));
+  for (const Case& c : EachCase(cases, &Case::bytes)) {
     InputDecoder decoder;
     decoder.SetKeys(keys);
     EXPECT_EQ(DecodeAll(decoder, c.bytes), c.expected);
@@ -515,8 +497,7 @@ TEST(InputDecoderTest, KeypadKeysInKeypadTransmitMode) {
       {"\x1bOu\x1bOk\x1bOM", {Key('5', 76), Key('+', 78), Key(13, 28)}},
       {"8.", {Key('8', 9), Key('.', 52)}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Shown(c.bytes));
+  for (const Case& c : EachCase(cases, &Case::bytes)) {
     InputDecoder decoder;
     decoder.SetKeypadKeys(true);
     EXPECT_EQ(DecodeAll(decoder, c.bytes), c.expected);
@@ -610,8 +591,7 @@ TEST(InputDecoderTest, AnswersWhileAwaited) {
       {"\x1b[?0u\x1b[?62c", {kKittySupported, kDeviceAttributes}},
       {"\x1b[>1;4000;0c", {}},
   };
-  for (const Case& c : answers) {
-    SCOPED_TRACE(Shown(c.bytes));
+  for (const Case& c : EachCase(answers, &Case::bytes)) {
     for (size_t split = 1; split <= c.bytes.size(); ++split) {
       InputDecoder decoder;
       decoder.SetAwaitingAnswers(true);
@@ -654,8 +634,7 @@ TEST(InputDecoderTest, PastedText) {
       {"\x1b[200~\x1b[20x\x1b[201~",
        {Pasted('[', 26), Pasted('2', 3), Pasted('0', 11), Pasted('x', 45)}},
   };
-  for (const Case& c : pastes) {
-    SCOPED_TRACE(Shown(c.bytes));
+  for (const Case& c : EachCase(pastes, &Case::bytes)) {
     EXPECT_EQ(DecodeAll(*std::make_unique<InputDecoder>(), c.bytes), c.expected);
     for (size_t split = 1; split < c.bytes.size(); ++split) {
       InputDecoder decoder;
@@ -726,12 +705,12 @@ TEST(InputDecoderTest, KittyLoneEscapeIsTheKeyAtOnce) {
 
 // Every table case gives the same events however its bytes are split between reads.
 void ExpectSplitsDecodeAlike(const std::vector<Case>& cases, bool kitty) {
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::bytes)) {
     for (size_t split = 1; split < c.bytes.size(); ++split) {
       // With the kitty protocol a lone ESC at the end of a read is the Escape key at once, so a
       // sequence split right after its ESC is not expected to survive.
       if (kitty && c.bytes[split - 1] == '\x1b') continue;
-      SCOPED_TRACE(Shown(c.bytes) + " split at " + std::to_string(split));
+      SCOPED_TRACE(testing::Message() << "split at " << split);
       InputDecoder decoder;
       decoder.SetKittyProtocol(kitty);
       Events out;
@@ -742,7 +721,7 @@ void ExpectSplitsDecodeAlike(const std::vector<Case>& cases, bool kitty) {
       EXPECT_EQ(out, c.expected);
     }
     if (!kitty) {
-      SCOPED_TRACE(Shown(c.bytes) + " byte by byte");
+      SCOPED_TRACE("byte by byte");
       InputDecoder decoder;
       Events out;
       for (const char b : c.bytes) decoder.Feed(std::string_view(&b, 1), 1000, out);
@@ -796,8 +775,7 @@ TEST(InputDecoderTest, AltPrefixOrLoneEscape) {
       {24, false, {Key(0, 45, kAlt)}},     {25, false, {kEscape, Key('x', 45)}},
       {40, true, {kEscape, Key('x', 45)}},
   };
-  for (const Timing& t : kTimings) {
-    SCOPED_TRACE(t.next_at);
+  for (const Timing& t : EachCase(kTimings, &Timing::next_at)) {
     InputDecoder decoder;
     Events out;
     decoder.Feed("\x1b", 0, out);

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "platform/bios_data_area.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::platform {
 namespace {
+
+using test_support::EachCase;
 
 TEST(MemoryTest, WordsAndDwordsAreLittleEndian) {
   Memory memory;
@@ -56,15 +59,16 @@ TEST(MemoryTest, InputHookFiresOnlyForInputBytes) {
       {0x0000, 0x0417, 1, true},  {0x0000, 0x046C, 1, true},  {0x0041, 0x0007, 1, true},
       {0xB800, 0x0017, 1, false}, {0x0000, 0x0017, 1, false},
   };
-  for (const Case& c : cases) {
+  const auto read = [](const Case& c) {
+    return testing::Message() << std::hex << c.segment << ":" << c.offset << " size " << c.size;
+  };
+  for (const Case& c : EachCase(cases, read)) {
     Memory memory;
     std::vector<uint32_t> calls;
     memory.SetInputHook([&](uint32_t linear) { calls.push_back(linear); });
     if (c.size == 1) memory.Peek(c.segment, c.offset);
     if (c.size == 2) memory.PeekWord(c.segment, c.offset);
     if (c.size == 4) memory.PeekDword(c.segment, c.offset);
-    SCOPED_TRACE(testing::Message()
-                 << std::hex << c.segment << ":" << c.offset << " size " << c.size);
     ASSERT_EQ(calls.size(), c.fires ? 1u : 0u);
     if (c.fires) {
       EXPECT_EQ(calls[0], Linear(c.segment, c.offset));

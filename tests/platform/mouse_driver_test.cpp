@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "tests/support/case_table.h"
+
 namespace okapi::platform {
 namespace {
+
+using test_support::EachCase;
 
 class MouseDriverTest : public testing::Test {
  protected:
@@ -53,7 +59,7 @@ TEST_F(MouseDriverTest, ShowHideCounter) {
   };
   const Step steps[] = {{true, 0, true},    {true, 0, true},   {false, -1, false},
                         {false, -2, false}, {true, -1, false}, {true, 0, true}};
-  for (const Step& step : steps) {
+  for (const Step& step : EachCase(steps, &Step::show)) {
     step.show ? mouse.Show() : mouse.Hide();
     EXPECT_EQ(mouse.show_counter(), step.counter);
     EXPECT_EQ(mouse.Pointer().visible, step.visible);
@@ -107,7 +113,7 @@ TEST_F(MouseDriverTest, PositionsFallOnCellBoundaries) {
   };
   const Case cases[] = {{0, 0, 0, 0},         {7, 7, 0, 0},         {13, 21, 8, 16},
                         {639, 199, 632, 192}, {100000, -3, 632, 0}, {-100000, 300, 0, 192}};
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, [](const Case& c) { return std::pair(c.x, c.y); })) {
     mouse.Move(c.x, c.y);
     ExpectAt(c.cell_x, c.cell_y);
   }

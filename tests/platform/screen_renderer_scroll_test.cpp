@@ -6,11 +6,13 @@
 
 #include "platform/cp437.h"
 #include "platform/host/screen_renderer.h"
+#include "tests/support/case_table.h"
 #include "tests/support/vterm_screen.h"
 
 namespace okapi::platform::host {
 namespace {
 
+using test_support::EachCase;
 using test_support::VtermScreen;
 
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -65,11 +67,12 @@ TEST(ScreenRendererScroll, AOneLineScrollOfAFullTextIsAFewBytes) {
     int top_line;
     size_t most_bytes;  // one new row of 78 characters, the figure, the thumb and the scroll
   };
-  for (const Step& step : {Step{2, 200}, Step{3, 200}, Step{5, 300}, Step{4, 200}}) {
+  const Step steps[] = {{2, 200}, {3, 200}, {5, 300}, {4, 200}};
+  for (const Step& step : EachCase(steps, &Step::top_line)) {
     const Frame frame = EditorFrame(step.top_line);
     const std::string out = Show(renderer, frame, term);
     ExpectScreen(term, frame);
-    EXPECT_LT(out.size(), step.most_bytes) << step.top_line;
+    EXPECT_LT(out.size(), step.most_bytes);
     EXPECT_NE(out.find("r\x1b["), std::string::npos) << "a scroll region was used";
   }
   EXPECT_EQ(term.lines_scrolled_off(), 0);

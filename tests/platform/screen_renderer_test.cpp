@@ -5,13 +5,16 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "platform/cp437.h"
+#include "tests/support/case_table.h"
 #include "tests/support/vterm_screen.h"
 
 namespace okapi::platform::host {
 namespace {
 
+using test_support::EachCase;
 using test_support::VtermScreen;
 
 // ANSI colour of each PC colour 0-7 (6, brown, is the terminal's yellow).
@@ -252,8 +255,8 @@ TEST(ScreenRendererTest, ShowsTheBiosCursor) {
   Frame frame = BlankFrame();
   ScreenRenderer renderer({});
   VtermScreen term;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.visible << c.block << " " << c.row << "," << c.column);
+  const auto cursor = [](const Case& c) { return std::tuple(c.visible, c.block, c.row, c.column); };
+  for (const Case& c : EachCase(cases, cursor)) {
     frame.cursor_visible = c.visible;
     frame.cursor_block = c.block;
     frame.cursor_row = c.row;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tests/support/case_table.h"
 
 // Last: the terminfo header defines a macro for every capability name.
 #include <term.h>
@@ -13,6 +16,7 @@ namespace okapi::platform::host {
 namespace {
 
 using Capabilities = std::map<std::string, std::string>;
+using test_support::EachCase;
 
 CapabilityLookup LookupIn(const Capabilities& entry) {
   return [&entry](const char* name) -> std::optional<std::string> {
@@ -103,8 +107,7 @@ TEST(TerminalDescriptionTest, EveryKeyOfTheCommonEntriesDecodesToItsPcKey) {
                                     "vt220",           "putty-256color",   "alacritty",
                                     "kitty",           "konsole-256color", "vte-256color",
                                     "mlterm-256color"};
-  for (const char* term : kTerminals) {
-    SCOPED_TRACE(term);
+  for (const char* term : EachCase(kTerminals, std::identity{})) {
     const std::optional<TerminalDescription> description = ReadTerminalDescription(term);
     ASSERT_TRUE(description.has_value()) << "no terminfo entry (Debian ncurses-term)";
     int error = 0;

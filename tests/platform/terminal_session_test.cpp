@@ -17,11 +17,13 @@
 #include "platform/host/terminal_traits.h"
 #include "pty_pair.h"
 #include "terminal_session_child.h"
+#include "tests/support/case_table.h"
 #include "tests/support/child_wait.h"
 
 namespace okapi::platform::host {
 namespace {
 
+using test_support::EachCase;
 using testing::PtyPair;
 using testing::Replies;
 
@@ -238,12 +240,11 @@ TEST(TerminalSessionTest, EnvironmentTellsColoursMouseAndErasing) {
       {{{"TERM", "xterm-m"}}, false, true, true},
       {{{"TERM", "vte-256color"}}, true, true, true},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::environment)) {
     const TerminalTraits traits = ReadTerminalTraits([&](const char* name) -> const char* {
       auto it = c.environment.find(name);
       return it == c.environment.end() ? nullptr : it->second.c_str();
     });
-    SCOPED_TRACE(::testing::PrintToString(c.environment));
     EXPECT_EQ(traits.colour, c.colour);
     EXPECT_EQ(traits.mouse, c.mouse);
     EXPECT_EQ(traits.erase_blanks, c.erase);

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/bios_data_area.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::platform {
 namespace {
+
+using test_support::EachCase;
 
 constexpr uint32_t kBda = Linear(bda::kSegment, 0);
 
@@ -38,7 +43,10 @@ TEST_F(VideoBiosTest, ColourAndMonochromeBoot) {
     uint16_t cursor_shape;
   };
   const Case cases[] = {{0xD4, 3, 0xB800, 0x0607}, {0xB4, 7, 0xB000, 0x0B0C}};
-  for (const Case& c : cases) {
+  const auto crtc = [](const Case& c) {
+    return testing::Message() << std::hex << std::showbase << int{c.crtc_low};
+  };
+  for (const Case& c : EachCase(cases, crtc)) {
     Memory fresh;
     VideoBios bios{fresh};
     bios.config.crtc_low = c.crtc_low;
@@ -112,7 +120,10 @@ TEST_F(VideoBiosTest, ScrollUpClearsWholeWindow) {
   };
   // Zero lines, more lines than the window has, and a window beyond the screen edge.
   const Case cases[] = {{0, 24, 79}, {30, 24, 79}, {0, 200, 200}, {25, 255, 255}};
-  for (const Case& c : cases) {
+  const auto window = [](const Case& c) {
+    return std::tuple(int{c.lines}, int{c.bottom}, int{c.right});
+  };
+  for (const Case& c : EachCase(cases, window)) {
     FillScreen();
     video.ScrollUp(c.lines, 0x70, 0, 0, c.bottom, c.right);
     for (int row = 0; row < 25; ++row) {

@@ -5,16 +5,19 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "platform/dos.h"
 #include "platform/fake/fake_machine.h"
 #include "probes/dos_guard.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::probes {
 namespace {
 
 using platform::DiskSpace;
 using platform::FakeMachine;
+using test_support::EachCase;
 
 constexpr uint8_t kDriveC = 3;
 
@@ -77,7 +80,10 @@ TEST_F(DriveProbeTest, DiskFreeTakesTheExtendedCallsCountsIn64Bits) {
        8796093022208,
        4398046511104},
   };
-  for (const Case& c : cases) {
+  const auto space = [](const Case& c) {
+    return std::tuple(c.space.cluster_bytes, c.space.free_clusters, c.space.total_clusters);
+  };
+  for (const Case& c : EachCase(cases, space)) {
     DriveC().space = c.space;
     const DiskFigures figures = DiskFree(fake, guard, "C");
     EXPECT_EQ(TotalBytes(figures), c.total_bytes);

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "platform/fake/fake_machine.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::probes {
 namespace {
+
+using test_support::EachCase;
 
 TEST(VersionNumberTest, BcdVersionsAsMajorTimesHundredPlusMinor) {
   EXPECT_EQ(XmsVersionNumber(0x0300), 300);
@@ -53,7 +56,10 @@ TEST(ExtendedKTest, CmosWordUnsigned) {
   };
   const Case cases[] = {
       {0x00, 0x3C, 15360}, {0xFF, 0xFF, 65535}, {0x00, 0x00, 0}, {0x80, 0x01, 384}};
-  for (const Case& c : cases) {
+  const auto bytes = [](const Case& c) {
+    return testing::Message() << std::hex << std::showbase << int(c.high) << " " << int(c.low);
+  };
+  for (const Case& c : EachCase(cases, bytes)) {
     platform::FakeMachine fake;
     fake.cmos[0x17] = c.low;
     fake.cmos[0x18] = c.high;
@@ -97,6 +103,7 @@ namespace okapi::probes {
 namespace {
 
 using platform::FakeMachine;
+using test_support::EachCase;
 
 TEST(ConventionalKTest, CmosFromThe286OnElseTheBiosWord) {
   struct Case {
@@ -106,7 +113,7 @@ TEST(ConventionalKTest, CmosFromThe286OnElseTheBiosWord) {
   const Case cases[] = {{platform::CpuGeneration::k8086, 512},
                         {platform::CpuGeneration::k286, 639},
                         {platform::CpuGeneration::k486, 639}};
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::generation)) {
     FakeMachine fake;
     fake.processor.generation = c.generation;
     fake.cmos.SetWord(0x15, 639);
@@ -205,7 +212,7 @@ TEST_F(XmsTest, InfoFillsTheEightWordsAndHoldsNoBlock) {
       // The 16-bit fields stop at 65535 and stay unsigned.
       {0x0300, 0x0300, 4000000, true, 0, {300, 300, 32, 65535, 65535, -1, 0}},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::free_k)) {
     FakeMachine machine;
     machine.xms.version = c.version;
     machine.xms.revision = c.revision;

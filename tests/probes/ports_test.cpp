@@ -7,9 +7,12 @@
 
 #include "platform/bios_data_area.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::probes {
 namespace {
+
+using test_support::EachCase;
 
 TEST(DecodePrinterStatusTest, StatusBytesOfTheTable) {
   struct Case {
@@ -74,7 +77,7 @@ TEST(PrinterResultLinesTest, TextsAndLengths) {
       {PrinterResult::kOffLine, "Available", 42, "Off Line", 41},
       {PrinterResult::kNotAvailable, "Not Available", 42, "", 41},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::result)) {
     std::string line1 = "old";
     std::string line2 = "old";
     PrinterResultLines(c.result, line1, line2);
@@ -100,16 +103,19 @@ TEST(EquipmentListTest, CountsFromTheEquipmentWord) {
       {0x01FF, 0, 0, true},  // the bits between belong to other devices
       {0x0000, 0, 0, false},
   };
-  for (const Case& c : cases) {
+  const auto word = [](const Case& c) {
+    return testing::Message() << std::hex << std::showbase << c.word;
+  };
+  for (const Case& c : EachCase(cases, word)) {
     platform::FakeMachine fake;
     fake.memory.SetWord(platform::Linear(platform::bda::kSegment, platform::bda::kEquipment),
                         c.word);
     int16_t printers = -1;
     int16_t serial = -1;
     EquipmentList(fake, printers, serial);
-    EXPECT_EQ(printers, c.printers) << std::hex << c.word;
-    EXPECT_EQ(serial, c.serial) << std::hex << c.word;
-    EXPECT_EQ(CoprocessorPresent(fake), c.coprocessor) << std::hex << c.word;
+    EXPECT_EQ(printers, c.printers);
+    EXPECT_EQ(serial, c.serial);
+    EXPECT_EQ(CoprocessorPresent(fake), c.coprocessor);
   }
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_machine.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::probes {
 namespace {
+
+using test_support::EachCase;
 
 TEST(CpuTypeFromFlagsTest, GenerationFromTheFlagsAnswers) {
   struct Case {
@@ -23,9 +26,14 @@ TEST(CpuTypeFromFlagsTest, GenerationFromTheFlagsAnswers) {
       {0x0002, 0x7002, true, 486, "80486"},   // 486 and later
       {0x0002, 0x3002, true, 486, "80486"},
   };
-  for (const Case& c : cases) {
+  const auto flags = [](const Case& c) {
+    return testing::Message() << std::hex << std::showbase << c.after_clearing << " "
+                              << c.after_setting << " "
+                              << (c.alignment_flips ? "AC flips" : "AC stays");
+  };
+  for (const Case& c : EachCase(cases, flags)) {
     const int16_t cpu = CpuTypeFromFlags(c.after_clearing, c.after_setting, c.alignment_flips);
-    EXPECT_EQ(cpu, c.cpu_type) << std::hex << c.after_clearing << " " << c.after_setting;
+    EXPECT_EQ(cpu, c.cpu_type);
     EXPECT_EQ(CpuTypeText(cpu), c.text);
   }
 }
@@ -36,6 +44,8 @@ TEST(CpuTypeFromFlagsTest, GenerationFromTheFlagsAnswers) {
 namespace okapi::probes {
 namespace {
 
+using test_support::EachCase;
+
 TEST(CpuTypeTest, EachGenerationAndTheFlagsLeftAsTheyWere) {
   struct Case {
     platform::CpuGeneration generation;
@@ -45,15 +55,15 @@ TEST(CpuTypeTest, EachGenerationAndTheFlagsLeftAsTheyWere) {
                         {platform::CpuGeneration::k286, 286},
                         {platform::CpuGeneration::k386, 386},
                         {platform::CpuGeneration::k486, 486}};
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::generation)) {
     platform::FakeMachine fake;
     fake.processor.generation = c.generation;
     fake.processor.SetFlags(0x0246);
     const uint16_t flags = fake.processor.Flags();
     const uint32_t extended = fake.processor.ExtendedFlags();
     EXPECT_EQ(CpuType(fake), c.cpu_type);
-    EXPECT_EQ(fake.processor.Flags(), flags) << c.cpu_type;
-    EXPECT_EQ(fake.processor.ExtendedFlags(), extended) << c.cpu_type;
+    EXPECT_EQ(fake.processor.Flags(), flags);
+    EXPECT_EQ(fake.processor.ExtendedFlags(), extended);
   }
 }
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "probes/disk_drives.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::reports {
 namespace {
@@ -14,6 +16,7 @@ namespace {
 using probes::DiskFigures;
 using probes::FreeBytes;
 using probes::TotalBytes;
+using test_support::EachCase;
 
 TEST(GroupedFieldTest, GroupsRightAlignsAndOverflows) {
   struct Case {
@@ -40,10 +43,11 @@ TEST(GroupedFieldTest, GroupsRightAlignsAndOverflows) {
       {12345, 3, "%45"},
       {std::numeric_limits<int64_t>::min(), 26, "-9,223,372,036,854,775,808"},
   };
-  for (const Case& c : cases) {
+  const auto number_and_width = [](const Case& c) { return std::pair(c.number, c.width); };
+  for (const Case& c : EachCase(cases, number_and_width)) {
     const std::string field = GroupedField(c.number, c.width);
-    EXPECT_EQ(field, c.field) << c.number << " in " << c.width;
-    EXPECT_EQ(field.size(), static_cast<size_t>(c.width)) << c.number;
+    EXPECT_EQ(field, c.field);
+    EXPECT_EQ(field.size(), static_cast<size_t>(c.width));
   }
 }
 
@@ -65,7 +69,7 @@ TEST(SpaceTextTest, BytesKilobytesAndMegabytes) {
       // A drive that could not answer.
       {{}, "               0 Bytes", "            0 K", " 0 Meg"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, [](const Case& c) { return TotalBytes(c.space); })) {
     const uint64_t total = TotalBytes(c.space);
     EXPECT_EQ(BytesText(total), c.total_bytes);
     EXPECT_EQ(KilobytesText(total), c.total_kilobytes);
@@ -103,11 +107,11 @@ TEST(FloppyTypeTextTest, EveryCodeHasItsOwnText) {
       {16, "Unknown Drive Type"},
       {-1, "Unknown Drive Type"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::code)) {
     const std::string text = FloppyTypeText(c.code);
-    EXPECT_EQ(text, c.text) << "code " << c.code;
+    EXPECT_EQ(text, c.text);
     if (c.code >= 1 && c.code <= 6) {
-      EXPECT_EQ(text.size(), 24u) << "code " << c.code;
+      EXPECT_EQ(text.size(), 24u);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include "reports/memory_report.h"
 #include "reports/ports_report.h"
 #include "reports/report_frame.h"
+#include "tests/support/case_table.h"
 #include "ui/mouse.h"
 #include "ui/screen.h"
 
@@ -17,6 +18,7 @@ namespace okapi::reports {
 namespace {
 
 using platform::FakeMachine;
+using test_support::EachCase;
 
 // One screen row as a user reads it (box characters as Unicode) and its attributes: "." for
 // the frame's 7, "#" for a value's 15.
@@ -369,7 +371,7 @@ TEST_F(ReportScreenTest, LargeExpandedFiguresStayLeftOfTheirColumnSplit) {
       {65535, 65535, " 65535", " 1048560K", " 1048560K"},
       {9, 0, " 9", " 144K", " 0K"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::total)) {
     TopBlockFacts top = FixedTopBlock();
     top.ems_total_pages = c.total;
     top.ems_free_pages = c.free;

@@ -5,8 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/case_table.h"
+
 namespace okapi::shell {
 namespace {
+
+using test_support::EachCase;
 
 struct ParseCase {
   std::vector<std::string_view> args;
@@ -42,15 +46,13 @@ TEST(CommandLineTest, OptionsAndReportNames) {
       {{"--drive-c="}, CommandKind::kScreen, {}, false, ""},  // refused when the folder is chosen
       {{"-C", "d", "--version"}, CommandKind::kVersion, {}, false, "d"},
   };
-  for (const ParseCase& c : cases) {
+  for (const ParseCase& c : EachCase(cases, &ParseCase::args)) {
     const Command command = ParseCommandLine(c.args);
-    std::string line;
-    for (const std::string_view arg : c.args) line += std::string(arg) + " ";
-    EXPECT_EQ(command.kind, c.kind) << line << command.error;
-    EXPECT_EQ(command.reports, c.reports) << line;
-    EXPECT_EQ(command.ascii, c.ascii) << line;
-    EXPECT_EQ(command.drive_c, c.drive_c) << line;
-    EXPECT_TRUE(command.error.empty()) << line;
+    EXPECT_EQ(command.kind, c.kind) << command.error;
+    EXPECT_EQ(command.reports, c.reports);
+    EXPECT_EQ(command.ascii, c.ascii);
+    EXPECT_EQ(command.drive_c, c.drive_c);
+    EXPECT_TRUE(command.error.empty());
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "platform/fake/fake_dos.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::shell {
 namespace {
@@ -15,11 +16,20 @@ using platform::DosDate;
 using platform::DosTime;
 using platform::FakeMachine;
 using platform::InputStep;
+using test_support::EachCase;
 
 struct ClockCase {
   DosDate date;
   DosTime time;
   const char* text;
+};
+
+// A clock case's date and time as the tables write them, to name a case that fails.
+const auto kDateAndTime = [](const auto& c) {
+  return testing::Message() << c.date.cx_year << "-" << int{c.date.dh_month} << "-"
+                            << int{c.date.dl_day} << " " << int{c.time.ch_hour} << ":"
+                            << int{c.time.cl_minute} << ":" << int{c.time.dh_second} << "."
+                            << int{c.time.dl_hundredths};
 };
 
 TEST(ClockTextTest, FormatsAndRoundsWithCarries) {
@@ -35,7 +45,7 @@ TEST(ClockTextTest, FormatsAndRoundsWithCarries) {
       {{2023, 2, 28, 2}, {23, 59, 59, 50}, "03-01-2023   00:00:00"},
       {{2026, 1, 1, 4}, {0, 0, 0, 0}, "01-01-2026   00:00:00"},
   };
-  for (const ClockCase& c : cases) {
+  for (const ClockCase& c : EachCase(cases, kDateAndTime)) {
     const std::string text = ClockText(c.date, c.time);
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(text.size(), 21u);
@@ -56,17 +66,17 @@ TEST(ClockTextTest, TheWaitEndsJustAfterTheTextChanges) {
     uint8_t hundredths;
     uint32_t micros;
   } cases[] = {{0, 501000}, {20, 301000}, {49, 11000}, {50, 1001000}, {51, 991000}, {99, 511000}};
-  for (const auto& c : cases) {
+  for (const auto& c : EachCase(cases, [](const auto& c) { return int{c.hundredths}; })) {
     const DosTime time{10, 30, 15, c.hundredths};
-    EXPECT_EQ(MicrosToClockChange(time), c.micros) << int{c.hundredths};
+    EXPECT_EQ(MicrosToClockChange(time), c.micros);
     // Just before the wait ends the text is the one shown; just after, the next one.
     const auto at = [&](uint32_t micros) {
       const uint32_t hundredths = c.hundredths + micros / 10000;
       return ClockText({1991, 4, 15, 1}, {10, 30, static_cast<uint8_t>(15 + hundredths / 100),
                                           static_cast<uint8_t>(hundredths % 100)});
     };
-    EXPECT_EQ(at(c.micros - 10000 - 1000), at(0)) << int{c.hundredths};
-    EXPECT_NE(at(c.micros - 1000), at(0)) << int{c.hundredths};
+    EXPECT_EQ(at(c.micros - 10000 - 1000), at(0));
+    EXPECT_NE(at(c.micros - 1000), at(0));
   }
 }
 
@@ -129,7 +139,7 @@ TEST_F(OkapiTest, ClockFollowsTheDosTime) {
       {{1991, 4, 16, 2}, {23, 59, 59, 50}, "04-17-1991   00:00:00"},
       {{1991, 4, 16, 2}, {23, 59, 59, 49}, "04-16-1991   23:59:59"},
   };
-  for (const auto& reading : readings) {
+  for (const auto& reading : EachCase(readings, kDateAndTime)) {
     machine.date = reading.date;
     machine.time = reading.time;
     machine.Script({InputStep::Idle(20)});

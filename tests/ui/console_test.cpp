@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/bios_data_area.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::ui {
 namespace {
@@ -11,6 +14,7 @@ namespace {
 namespace bda = platform::bda;
 using platform::FakeMachine;
 using platform::Linear;
+using test_support::EachCase;
 
 class ConsoleTest : public testing::Test {
  protected:
@@ -41,12 +45,12 @@ TEST_F(ConsoleTest, ColorSetsTheAttributeOfLaterClears) {
     uint8_t attr;
   };
   const Case cases[] = {{7, 0, 0x07}, {14, 1, 0x1E}, {15, 4, 0x4F}, {31, 4, 0xCF}, {16, 7, 0xF0}};
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, [](const Case& c) { return std::pair(c.fg, c.bg); })) {
     FillPage(0, 0x0758);
     fake.video.SetCursorPosition(0, 10, 10);
     console.Color(c.fg, c.bg);
     console.Cls();
-    EXPECT_TRUE(PageIs(0, ' ', c.attr)) << c.fg << "," << c.bg;
+    EXPECT_TRUE(PageIs(0, ' ', c.attr));
     const auto cursor = fake.video.GetCursor(0);
     EXPECT_EQ(cursor.dh_row, 0);
     EXPECT_EQ(cursor.dl_column, 0);

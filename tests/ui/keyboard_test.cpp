@@ -4,6 +4,7 @@
 
 #include "platform/bios_data_area.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::ui {
 namespace {
@@ -13,6 +14,7 @@ using platform::FakeMachine;
 using platform::InputStep;
 using platform::KeyPair;
 using platform::Linear;
+using test_support::EachCase;
 
 struct KeyCase {
   const char* name;
@@ -84,11 +86,11 @@ TEST(KeyboardTest, ShiftStateFlags) {
       {0xFF, -1, -1, -1},
   };
   FakeMachine fake;
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, [](const Case& c) { return int{c.flags}; })) {
     fake.keyboard.SetFlags(c.flags);
-    EXPECT_EQ(AltDown(fake), c.alt) << int{c.flags};
-    EXPECT_EQ(ShiftDown(fake), c.shift) << int{c.flags};
-    EXPECT_EQ(NumLockOn(fake), c.num_lock) << int{c.flags};
+    EXPECT_EQ(AltDown(fake), c.alt);
+    EXPECT_EQ(ShiftDown(fake), c.shift);
+    EXPECT_EQ(NumLockOn(fake), c.num_lock);
   }
 }
 

@@ -7,17 +7,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bios_data_area.h"
 #include "platform/fake/fake_machine.h"
 #include "probes/display_adapter.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::ui {
 namespace {
 
 using platform::FakeMachine;
 using platform::InputStep;
+using test_support::EachCase;
 
 constexpr uint8_t kAltFlag = 0x08;
 constexpr int kBar = 30;
@@ -396,9 +399,7 @@ TEST_F(MenuBarTest, KeysInBarSelectMode) {
       {Extended(kLeft), -1, 2, true},  // from the first title to the last
       {Extended(kRight), -1, 1, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "key of " << c.key.size() << " bytes, last "
-                                    << int(static_cast<uint8_t>(c.key.back())));
+  for (const Case& c : EachCase(cases, &Case::key)) {
     FreshBar();
     EnterBarSelect();
     EXPECT_EQ(PollKey(c.key), c.menu);
@@ -423,8 +424,7 @@ TEST_F(MenuBarTest, AltUsedWithAKeyIsNoLoneAlt) {
     bool key_with_alt_press;  // the key came in the same poll as Alt going down
   };
   const Case cases[] = {{"Alt, then Alt+X", false}, {"Alt+X at once", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const Case& c : EachCase(cases, &Case::what)) {
     FreshBar();
     machine.Apply(InputStep::Flags(kAltFlag));
     if (c.key_with_alt_press) {
@@ -589,8 +589,7 @@ TEST_F(PullDownTest, WidePullDownsNearTheRightEdge) {
       {17, {2, 5, 60, 80, 62, false}},  // the frame ends at column 80 in place
       {30, {2, 5, 47, 80, 49, false}},  // moved left so that the frame ends at 80
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "width " << c.width);
+  for (const Case& c : EachCase(cases, &Case::width)) {
     FillBody();
     std::string entry(static_cast<size_t>(c.width), 'o');
     entry[0] = 'N';
@@ -622,7 +621,7 @@ TEST_F(PullDownTest, SeparatorJoinsTheFrameAndIsSkippedByTheArrows) {
       {{Scan(kEnd), Scan(kUp)}, 1},
       {{Scan(kDown), Scan(kDown)}, 1},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases)) {
     FreshBar();
     std::vector<InputStep> steps = c.keys;
     steps.push_back(InputStep::Idle(kSettle));
@@ -681,8 +680,7 @@ TEST_F(PullDownTest, LetterSearchStartsAfterTheCurrentEntryAndWraps) {
   };
   const Case cases[] = {{"E", 2}, {"EE", 1}, {"EEE", 2}, {"V", 3},
                         {"v", 3}, {"VE", 1}, {"X", 1},   {"-", 1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.letters);
+  for (const Case& c : EachCase(cases, &Case::letters)) {
     FreshBar();
     std::vector<InputStep> steps;
     for (char letter : c.letters) {
@@ -714,8 +712,7 @@ TEST_F(PullDownTest, ArrowsHomeEndAndSwitchingMenus) {
       {1, {kRight, kUp}, 2, 2},  // Quit has two entries
       {0, {kF1}, 0, 1},          // other keys do nothing
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "menu " << c.menu << ", " << c.scans.size() << " keys");
+  for (const Case& c : EachCase(cases, [](const Case& c) { return std::pair(c.menu, c.scans); })) {
     FreshBar();
     const auto before = Cells();
     std::vector<InputStep> steps;
@@ -844,8 +841,7 @@ TEST_F(PullDownTest, WhereTheLeftButtonIsReleased) {
       {7, 40, kEscapeKey, 2},  // shadow row
       {15, 10, kEscapeKey, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "release at " << c.row << "," << c.col);
+  for (const Case& c : EachCase(cases, [](const Case& c) { return std::pair(c.row, c.col); })) {
     FreshBar();
     PressTitle(36, 1);
     const Outcome out = Pull(1, 0, {InputStep::Mouse(4, 40, 1)}, {[&] {
@@ -919,8 +915,7 @@ TEST_F(PullDownTest, DragOntoASeparatorKeepsTheCurrentEntryAndEndsTheDrag) {
   SetMenus({{"Equipment", "Memory", "-", "CPU"}, {"Files", "View"}, {"Quit", "DOS"}}, 3);
   // Released on the separator, or moved on to another entry and released before the next pass.
   const std::pair<int, int> releases[] = {{4, 5}, {5, 5}};
-  for (const auto& [row, col] : releases) {
-    SCOPED_TRACE(testing::Message() << "release at " << row << "," << col);
+  for (const auto& [row, col] : EachCase(releases, std::identity{})) {
     FreshBar();
     const Outcome out = Pull(0, 0, {},
                              {[&] { Next({InputStep::Mouse(4, 5, 1)}); },
@@ -977,9 +972,10 @@ TEST_F(PullDownTest, MouseCellHeightIsSevenOnlyAbove43RowsUnderDos10) {
   };
   // The pointer at pixel row 56: text row 8 with 8-pixel cells, row 9 with 7-pixel cells.
   const Case cases[] = {{49, 10, 7}, {43, 10, 7}, {42, 10, 6}, {49, 5, 6}, {24, 10, 6}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << int(c.rows_minus_one) + 1 << " rows, DOS " << int(c.dos_major));
+  const auto rows_and_dos = [](const Case& c) {
+    return testing::Message() << int(c.rows_minus_one) + 1 << " rows, DOS " << int(c.dos_major);
+  };
+  for (const Case& c : EachCase(cases, rows_and_dos)) {
     machine.memory.Byte(platform::Linear(platform::bda::kSegment, platform::bda::kRowsMinusOne)) =
         c.rows_minus_one;
     machine.version = {c.dos_major, 0};

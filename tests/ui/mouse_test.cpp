@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/bios_data_area.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::ui {
 namespace {
@@ -11,6 +14,7 @@ namespace {
 namespace bda = platform::bda;
 using platform::FakeMachine;
 using platform::Linear;
+using test_support::EachCase;
 
 class MouseTest : public testing::Test {
  protected:
@@ -133,11 +137,11 @@ TEST_F(MouseTest, TextCursorMasks) {
       {0x8F, -1, 0xF0FF, 0x8F00},  // a set foreground goes in as it is
   };
   Reset();
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, [](const Case& c) { return std::pair(c.fg, c.bg); })) {
     mouse.MouseTextCursor(c.fg, c.bg);
     const auto pointer = fake.mouse.Pointer();
-    EXPECT_EQ(pointer.screen_mask, c.screen_mask) << c.fg << "," << c.bg;
-    EXPECT_EQ(pointer.cursor_mask, c.cursor_mask) << c.fg << "," << c.bg;
+    EXPECT_EQ(pointer.screen_mask, c.screen_mask);
+    EXPECT_EQ(pointer.cursor_mask, c.cursor_mask);
   }
 }
 
@@ -187,7 +191,7 @@ TEST_F(MouseTest, LimitsUseSevenPixelCellsOnlyWhenEveryConditionHolds) {
       {"Only43Rows", 0xD4, true, 42, 10, 64, 392},
       {"Dos6", 0xD4, true, 49, 6, 64, 392},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::name)) {
     fake.video.config.crtc_low = c.crtc;
     fake.video.config.ega_bios = c.ega;
     fake.Reboot();
@@ -196,8 +200,8 @@ TEST_F(MouseTest, LimitsUseSevenPixelCellsOnlyWhenEveryConditionHolds) {
     Reset();
     mouse.MouseLimits(9, 1, 50, 1);
     const Limits limits = ProbeLimits(mouse);
-    EXPECT_EQ(limits.min_y, c.min_y) << c.name;
-    EXPECT_EQ(limits.max_y, c.max_y) << c.name;
+    EXPECT_EQ(limits.min_y, c.min_y);
+    EXPECT_EQ(limits.max_y, c.max_y);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/bios_data_area.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::ui {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 namespace bda = platform::bda;
 using platform::FakeMachine;
 using platform::Linear;
+using test_support::EachCase;
 
 // Counts both halves of the interrupt flag, so a test can see every disable matched.
 class CountingMachine : public FakeMachine {
@@ -260,11 +262,11 @@ TEST(SplitAttrTest, SplitsForegroundWithBlinkAndBackground) {
     int16_t attr, fg, bg;
   };
   const Case cases[] = {{79, 15, 4}, {207, 31, 4}, {30, 14, 1}, {7, 7, 0}, {0, 0, 0}, {255, 31, 7}};
-  for (const Case& c : cases) {
+  for (const Case& c : EachCase(cases, &Case::attr)) {
     int16_t fg = -1, bg = -1;
     SplitAttr(c.attr, fg, bg);
-    EXPECT_EQ(fg, c.fg) << c.attr;
-    EXPECT_EQ(bg, c.bg) << c.attr;
+    EXPECT_EQ(fg, c.fg);
+    EXPECT_EQ(bg, c.bg);
   }
 }
 

@@ -4,11 +4,14 @@
 
 #include "platform/bios_data_area.h"
 #include "platform/fake/fake_machine.h"
+#include "tests/support/case_table.h"
 #include "ui/console.h"
 #include "ui/screen.h"
 
 namespace okapi::ui {
 namespace {
+
+using test_support::EachCase;
 
 // A 3 x 4 rectangle at rows 2-4, columns 3-6, each cell a letter with an attribute of its row.
 struct Letters {
@@ -35,15 +38,16 @@ TEST_F(ScrollRectTest, EachDirectionMovesCellsAndBlanksWhatTheyLeft) {
     int16_t n;
     std::string rows;
   };
-  for (const Case& c : {Case{&Screen::ScrollRectUp, 1, "efgh|ijkl|    "},
-                        Case{&Screen::ScrollRectDown, 2, "    |    |abcd"},
-                        Case{&Screen::ScrollRectLeft, 1, "bcd |fgh |jkl "},
-                        Case{&Screen::ScrollRectRight, 3, "   a|   e|   i"},
-                        Case{&Screen::ScrollRectUp, 5, "    |    |    "},
-                        Case{&Screen::ScrollRectLeft, 0, "abcd|efgh|ijkl"}}) {
+  const Case cases[] = {{&Screen::ScrollRectUp, 1, "efgh|ijkl|    "},
+                        {&Screen::ScrollRectDown, 2, "    |    |abcd"},
+                        {&Screen::ScrollRectLeft, 1, "bcd |fgh |jkl "},
+                        {&Screen::ScrollRectRight, 3, "   a|   e|   i"},
+                        {&Screen::ScrollRectUp, 5, "    |    |    "},
+                        {&Screen::ScrollRectLeft, 0, "abcd|efgh|ijkl"}};
+  for (const Case& c : EachCase(cases, &Case::n)) {
     Letters fresh;
     (fresh.screen.*c.scroll)(2, 3, 4, 6, c.n, 255);
-    EXPECT_EQ(fresh.Rows(), c.rows) << c.n;
+    EXPECT_EQ(fresh.Rows(), c.rows);
     EXPECT_EQ(fresh.fake.Text(2, 2, 1) + fresh.fake.Text(2, 7, 1), "  ");  // outside untouched
   }
 }
