@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/input_decoder.h"
+#include "tests/support/case_table.h"
 
 namespace okapi::platform {
 namespace {
@@ -54,8 +55,7 @@ std::pair<int, int> Shown(KeyPair key) {
 }
 
 TEST(PcKeysTest, TheTerminalsKeysArriveAsTheNamedPairs) {
-  for (const NamedKeyCase& c : kNamedKeys) {
-    SCOPED_TRACE(c.name);
+  for (const NamedKeyCase& c : test_support::EachCase(kNamedKeys, &NamedKeyCase::name)) {
     host::InputDecoder decoder;
     std::vector<host::InputEvent> out;
     decoder.Feed(c.bytes, 1000, out);
